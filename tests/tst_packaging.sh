@@ -31,8 +31,9 @@ desktop=$scratch/root/usr/share/applications/$id.desktop
 metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 # Only the id's capitals are remarked on; renaming it would break installs.
+# AppStream before 1.0 (Debian 12) does not know <developer> yet.
 remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep '^[EWIP]:' \
-    | grep -v ': cid-contains-uppercase-letter ' || true)
+    | grep -v -e ': cid-contains-uppercase-letter ' -e ': unknown-tag developer$' || true)
 [ -z "$remarks" ] || fail "appstreamcli: $remarks"
 # A desktop matches entry, icon and metadata by these names alone.
 key() { sed -n "s/^$1=//p" "$desktop"; }

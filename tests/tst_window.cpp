@@ -34,7 +34,8 @@ class WindowTest : public QObject {
     QLabel *cell(int i) const { return find<QLabel>(QStringLiteral("Image1_%1").arg(i)); }
     // Where an element's middle shows in the window.
     QPoint middle(const QString &name) const { return find(name)->mapTo(window, find(name)->rect().center()); }
-    Board *board() const { return find<Board>("board"); }
+    // Not a Q_OBJECT, which findChild insists on since Qt 6.8.
+    Board *board() const { return dynamic_cast<Board *>(find("board")); }
     // Whether element `name`, or one inside it, is what shows at a point.
     bool showsAt(const QString &name, QPoint at) const
     {

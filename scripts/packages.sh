@@ -26,7 +26,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-d
 # work out its Depends.
 PACKAGE_PACKAGES=(dpkg-dev file)
 
-# Configures and builds the game out of tree in $1.
+# Configures and builds the game out of tree in $1; only the target
+# $BUILD_TARGET when that is set.
 build_game() {
     local build_dir=$1
     shift
@@ -34,5 +35,5 @@ build_game() {
     # An existing build keeps the generator it was made with.
     [ -f "$build_dir/CMakeCache.txt" ] && generator=()
     cmake -S "$ROOT" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build_dir"
+    cmake --build "$build_dir" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }

@@ -10,6 +10,7 @@
 namespace tarmelon {
 
 std::array<RecordEntry, RecordSlots> RecordTable;
+int EnteredPlace = 0;
 
 namespace {
 
@@ -50,15 +51,16 @@ int PlaceFor(std::int16_t time)
     return 0;
 }
 
-bool Enter(const RecordEntry &record)
+// Enters the record at the place its time earns; returns that place, 0 for none.
+int Enter(const RecordEntry &record)
 {
     const int n = PlaceFor(record.Score);
     if (n == 0)
-        return false;
+        return 0;
     for (int k = recordfile::Places + 1; k >= n + 1; --k)
         Slot(k) = Slot(k - 1);
     Slot(n) = record;
-    return true;
+    return n;
 }
 
 // The one place this part asks the window for a message box.
@@ -71,25 +73,26 @@ void Warn(const QString &what, const QString &reason)
 // Takes the table as the file `read` holds it at this moment, under the
 // lock, so that another running game's save in between is kept: resets it to
 // the defaults if it reads empty, enters the record (if any) by its time, and
-// writes it back when either changed it.
-void Store(const recordfile::ReadResult &read, const std::optional<RecordEntry> &record)
+// writes it back when either changed it. Returns the place entered, 0 for none.
+int Store(const recordfile::ReadResult &read, const std::optional<RecordEntry> &record)
 {
-    bool entered = false;
+    int entered = 0;
     const QString error = recordfile::Update(read, [&](const QByteArray &image) {
         Load(image);
         const bool reset = Slot(1).Score == 0;
         if (reset)
             SetDefaults();
-        entered = record && Enter(*record);
+        entered = record ? Enter(*record) : 0;
         return reset || entered ? std::optional(recordfile::EncodePlaces(Places(), image))
                                 : std::nullopt;
     });
     if (error.isEmpty())
-        return;
+        return entered;
     // Not saved, but shown for this display.
     if (record && !entered)
-        Enter(*record);
+        entered = Enter(*record);
     Warn(QStringLiteral("Не удалось сохранить таблицу рекордов в файл"), error);
+    return entered;
 }
 
 } // namespace
@@ -108,6 +111,7 @@ void ShowRecords()
 {
     Window &w = Win();
     w.SetClockInterval(0);
+    EnteredPlace = 0;
     ShowOnly(Panel::Records);
 
     // A file that cannot be read is never written over: the table it holds
@@ -137,9 +141,9 @@ void ShowRecords()
             // '?' for what the code page lacks.
             const RecordEntry record{time, recordfile::DecodeName(recordfile::EncodeName(name))};
             if (loaded.ok) {
-                Store(loaded, record);
+                EnteredPlace = Store(loaded, record);
             } else {
-                Enter(record);
+                EnteredPlace = Enter(record);
                 Warn(QStringLiteral("Рекорд не сохранён: файл рекордов не удалось прочитать."),
                      loaded.error);
             }

@@ -20,4 +20,9 @@ QString RecordsPath();
 // time of a game just won when it qualifies, and shows the table.
 void ShowRecords();
 
+// The place (1..10) the last ShowRecords entered a won game's time in; 0
+// when it entered none. A screen reader is told this place, which matching
+// the table's text could not tell apart from an equal row above it.
+extern int EnteredPlace;
+
 } // namespace tarmelon

@@ -114,7 +114,9 @@ def orca(binary):
     # What the synthesizer got as Orca says it, an utterance a line, rejoined
     # where it cut an utterance after a sentence (Orca's own debug file comes
     # in blocks, long after).
-    said = lambda: open(spoken, encoding="utf-8").read().replace("\n ", " ").splitlines() if os.path.exists(spoken) else []
+    # speech-dispatcher 0.12.0 writes stray bytes after key echoes.
+    said = lambda: (open(spoken, encoding="utf-8", errors="replace").read().replace("\n ", " ").splitlines()
+                    if os.path.exists(spoken) else [])
     mark = [0]  # utterances heard so far
 
     def hear(pattern):
@@ -133,9 +135,12 @@ def orca(binary):
         helpers.append(game := subprocess.Popen([binary], cwd=scratch.name, env=env))
         app, window = game_window(game.pid)
         xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
-        xdotool("key", "F1")
-        hear("Справка")
-        xdotool("key", "ctrl+n")
+        # Each panel is heard, from the title screen and from each other panel.
+        rows = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: "
+        for key, words in (("F1", "Справка"), ("ctrl+n", "Красных [0-9]+, синих"), ("F1", "Справка"), ("ctrl+h", rows),
+                           ("ctrl+h", rows), ("ctrl+n", "Красных"), ("ctrl+h", rows), ("ctrl+n", "Красных")):
+            xdotool("key", key)
+            hear(words)
         table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
         counters = [n for n in table.parent if n and n.name.startswith(("Красных сфер: ", "Синих сфер: "))]
         having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
@@ -167,14 +172,25 @@ def orca(binary):
                 if cell == first:
                     hear(re.escape(name) + ", выбрана")
             moves += 1
-        # The victory box: Enter on its ОК; then the name box with the time: a name and Enter.
+        # The victory box: Enter on its ОК; then the name box with the time. Meanwhile another game
+        # saves the same name (as stored: '?' for what Windows-1251 lacks) and time at place 3: the
+        # name typed goes below it.
         hear("Победа!")
         xdotool("key", "Return")
         hear("Время игры, секунд: ")
-        xdotool("type", "Klava")
+        time_taken = int(re.search("Время игры, секунд: ([0-9]+)", said()[mark[0] - 1])[1])
+        records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]
+        Path(scratch.name, "tarmelon.dat").write_bytes(
+            b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
+            + b"".join(seconds.to_bytes(2, "little").ljust(128, b"\0") for _, seconds in records))
+        xdotool("type", "Klava✓")
         xdotool("key", "Return")
-        hear("Ваше место [0-9]+: Klava, ")
-        print(f"won under Orca in {moves} moves; Orca said:", *said(), sep="\n")
+        hear(f"Ваше место 4: Klava\\S*, {time_taken}")
+        lines = said()
+        wrong = [line for line in lines if re.search("пусто, выбрана|не выделено|not selected", line)]
+        if wrong:
+            fail(f"Orca said {len(wrong)} wrong words: {wrong[:5]}")
+        print(f"won under Orca in {moves} moves; Orca said:", *lines, sep="\n")
     finally:
         for helper in reversed(helpers):
             helper.kill()

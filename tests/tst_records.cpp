@@ -86,39 +86,44 @@ private slots:
         QTest::addColumn<QString>("won"); // as a table entry
         QTest::addColumn<QByteArray>("meanwhile"); // what another game leaves while the name box is open
         QTest::addColumn<QString>("table"); // shown and saved
+        QTest::addColumn<int>("place"); // the one entered, 0 for none
         const QByteArray none;
         const QString long9 = "900:" + QString(126, u'Щ');
-        QTest::newRow("650 s: place 3") << "650:Ёжик" << none << "500 600 650:Ёжик 700 800 900 1000 1100 1200 1300";
-        QTest::newRow("an empty name keeps the place") << "650:" << none << "500 600 650: 700 800 900 1000 1100 1200 1300";
-        QTest::newRow("700 s: below the equal time") << "700:Ann" << none << "500 600 700 700:Ann 800 900 1000 1100 1200 1300";
-        QTest::newRow("1399 s: place 10") << "1399:Ann" << none << "500 600 700 800 900 1000 1100 1200 1300 1399:Ann";
-        QTest::newRow("1400 s: no place") << "1400:Ann" << none << Defaults;
+        QTest::newRow("650 s: place 3") << "650:Ёжик" << none << "500 600 650:Ёжик 700 800 900 1000 1100 1200 1300" << 3;
+        QTest::newRow("an empty name keeps the place") << "650:" << none << "500 600 650: 700 800 900 1000 1100 1200 1300" << 3;
+        QTest::newRow("700 s: below the equal time") << "700:Ann" << none << "500 600 700 700:Ann 800 900 1000 1100 1200 1300" << 4;
+        QTest::newRow("below an equal row, name and time") << "700:Ann" << Image("500 600 700:Ann 800 900 1000 1100 1200 1300 1400")
+            << "500 600 700:Ann 700:Ann 800 900 1000 1100 1200 1300" << 4;
+        QTest::newRow("1399 s: place 10") << "1399:Ann" << none << "500 600 700 800 900 1000 1100 1200 1300 1399:Ann" << 10;
+        QTest::newRow("1400 s: no place") << "1400:Ann" << none << Defaults << 0;
         QTest::newRow("'?' for what the code page lacks, cut to 126 bytes") << "50:Li李😀ok" + QString(200, 'x') << none
-            << "50:Li??ok" + QString(120, 'x') + " 500 600 700 800 900 1000 1100 1200 1300";
+            << "50:Li??ok" + QString(120, 'x') + " 500 600 700 800 900 1000 1100 1200 1300" << 1;
         QTest::newRow("control characters typed or read become spaces") << "650:Ann\nB\t\x1a\u0085ob"
-            << Image("100:Юлия\r\n\x7f 200 300 400 500 600 700 800 900 1000") << "100:Юлия___ 200 300 400 500 600 650:Ann_B___ob 700 800 900";
+            << Image("100:Юлия\r\n\x7f 200 300 400 500 600 700 800 900 1000") << "100:Юлия___ 200 300 400 500 600 650:Ann_B___ob 700 800 900" << 7;
         QTest::newRow("names moved byte for byte, the bytes after record 20 kept") << "650:Ann"
             << Image("100:Юлия 200 300 400 500 600 700 800 " + long9 + " 1000") + "tail after record 20"
-            << "100:Юлия 200 300 400 500 600 650:Ann 700 800 " + long9;
-        QTest::newRow("no first score: reset") << "650:Ann" << QByteArray("\x03\x00Bob", 5).leftJustified(1280, '\0') << Ann650;
+            << "100:Юлия 200 300 400 500 600 650:Ann 700 800 " + long9 << 7;
+        QTest::newRow("no first score: reset") << "650:Ann" << QByteArray("\x03\x00Bob", 5).leftJustified(1280, '\0') << Ann650 << 3;
         QTest::newRow("a zero in place 2 and a negative score stay, and no time takes their places") << "650:Ann"
-            << Image("500 0 -7 800 900 1000 1100 1200 1300 1400") << "500 0 -7 650:Ann 800 900 1000 1100 1200 1300";
+            << Image("500 0 -7 800 900 1000 1100 1200 1300 1400") << "500 0 -7 650:Ann 800 900 1000 1100 1200 1300" << 4;
         QTest::newRow("another game's record entered meanwhile") << "650:Ann"
-            << Image("500 600 640:Bob 700 800 900 1000 1100 1200 1300") << "500 600 640:Bob 650:Ann 700 800 900 1000 1100 1200";
+            << Image("500 600 640:Bob 700 800 900 1000 1100 1200 1300") << "500 600 640:Bob 650:Ann 700 800 900 1000 1100 1200" << 4;
         QTest::newRow("no place left meanwhile") << "650:Ann"
-            << Image("100 200 300 400 500 600 650 650 650 650") << "100 200 300 400 500 600 650 650 650 650";
+            << Image("100 200 300 400 500 600 650 650 650 650") << "100 200 300 400 500 600 650 650 650 650" << 0;
     }
     void aWinTakesItsPlace()
     {
         QFETCH(QString, won);
         QFETCH(QByteArray, meanwhile);
         QFETCH(QString, table);
+        QFETCH(int, place);
         window.onDialog = [&](const Dialog &) { // put in the file's place, as another game's save does
             if (!meanwhile.isNull())
                 WriteAll(dir.filePath("saved"), meanwhile), std::filesystem::rename(dir.filePath("saved").toStdString(), RecordsPath().toStdString());
         };
         win(won);
         QCOMPARE(std::tuple(shown(), window.clockInterval, int(Game.SelectState)), std::tuple(table, 0, NothingSelected));
+        QCOMPARE(EnteredPlace, place);
         QCOMPARE(OnDisk(RecordsPath()), Image(table) + meanwhile.mid(2560));
         WriteAll(dir.filePath("any new file"), {}); // the records file's mode: as any new file's, or as the one replaced
         QCOMPARE(QFileInfo(RecordsPath()).permissions(), QFileInfo(dir.filePath("any new file")).permissions());

@@ -205,29 +205,28 @@ void Board::SetMarkerVisible(bool visible)
     // The game picks its sphere before it shows the marker, and hides the
     // marker before it forgets the sphere.
     const int before = selected_;
-    selected_ = visible ? SelectedCell() : -1;
+    selected_ = visible && Game.SelectState == OneSelected ? Game.FirstCell : -1;
     if (before == selected_ || !QAccessible::isActive())
         return;
+    // Both cells' names gain or lose ", выбрана": a screen reader that keeps
+    // names would otherwise read an emptied cell as still selected.
     QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(this)->tableInterface();
     for (int cell : {before, selected_}) {
         if (cell < 0)
             continue;
+        QAccessibleInterface *iface = table->cellAt(cell / BoardSide, cell % BoardSide);
         QAccessible::State selected;
         selected.selected = true;
-        QAccessibleStateChangeEvent event(table->cellAt(cell / BoardSide, cell % BoardSide), selected);
+        QAccessibleStateChangeEvent event(iface, selected);
         QAccessible::updateAccessibility(&event);
+        SendEvent(iface, QAccessible::NameChanged);
     }
 }
 
 QString Board::CellName(int cell) const
 {
     const QString words = CellWords(Game.Board[Subscript(cell, 0, CellCount - 1)], true);
-    return cell == SelectedCell() ? words + QStringLiteral(", выбрана") : words;
-}
-
-int Board::SelectedCell()
-{
-    return Game.SelectState == OneSelected ? Game.FirstCell : -1;
+    return cell == selected_ ? words + QStringLiteral(", выбрана") : words;
 }
 
 QRect Board::CellScreenRect(int cell) const
@@ -322,8 +321,10 @@ QString Board::Counts()
 void Board::Tell(const QString &news)
 {
     news_ = news;
-    if (hasFocus())
-        ReadAfresh(this);
+    if (hasFocus()) {
+        const QString name = CellName(focusCell_);
+        ReadOut(this, news.isEmpty() ? name : name + QStringLiteral(". ") + news);
+    }
 }
 
 void Board::keyPressEvent(QKeyEvent *event)

@@ -40,8 +40,8 @@ public:
     void Tell(const QString &news);
     // Both counters, as a screen reader says them.
     static QString Counts();
-    // The game's selected sphere's cell, or -1 with none selected.
-    static int SelectedCell();
+    // The selected sphere's cell as the marker shows it, -1 with none.
+    int SelectedCell() const { return selected_; }
     // The cell's visible square on the screen: neighbours in front cover the
     // last 4 px across and 3 px down of each cell.
     QRect CellScreenRect(int cell) const;
@@ -72,7 +72,7 @@ private:
     QLabel *marker_ = nullptr;
     FocusFrame *frame_ = nullptr;
     int focusCell_ = 0;
-    // The selected cell as screen readers were last told, -1 for none.
+    // The cell the marker shows selected, -1 while it is hidden.
     int selected_ = -1;
     QString news_;
     // Set by a mouse click, cleared by the next key: a frame is for the

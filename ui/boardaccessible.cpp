@@ -178,8 +178,9 @@ bool CellAccessible::isSelected() const { return board()->SelectedCell() == cell
 QAccessible::State CellAccessible::state() const
 {
     QAccessible::State state;
+    // Not marked selectable: a screen reader would say "not selected" of
+    // every other cell; the selected one says so in its name.
     state.focusable = true;
-    state.selectable = true;
     state.focused = board()->hasFocus() && board()->FocusCell() == cell_;
     state.selected = isSelected();
     state.invisible = !board()->isVisible();
@@ -300,10 +301,15 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
     return nullptr;
 }
 
-void ReadAfresh(QWidget *widget)
+void ReadOut(QWidget *widget, const QString &words)
 {
     if (!QAccessible::isActive())
         return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent announcement(widget, words);
+    QAccessible::updateAccessibility(&announcement);
+#else
+    Q_UNUSED(words);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
     if (auto *board = dynamic_cast<BoardAccessible *>(iface)) {
         iface = board->Renew(board->board()->FocusCell());
@@ -313,6 +319,7 @@ void ReadAfresh(QWidget *widget)
     }
     QAccessibleEvent event(iface, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
+#endif
 }
 
 } // namespace tarmelon

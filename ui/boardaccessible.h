@@ -15,10 +15,11 @@ namespace tarmelon {
 // whose cells say what they hold. Installed before the window is built.
 QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object);
 
-// Has a screen reader read `widget` again, or the board's focus cell, with
-// what its description now says. Qt 6.4 sends no announcements and Orca 43
-// reads no changed name or description that Qt 6.4 reports; but it reads an
-// object that gets the focus, and a fresh one it has not met.
-void ReadAfresh(QWidget *widget);
+// Has a screen reader say `words` of `widget` (a panel, or the board for
+// its focus cell) at once; the object's name and description say them too.
+// Qt 6.8 announces them. Qt 6.4 sends no announcements and Orca 43 reads no
+// changed name or description that Qt 6.4 reports; but it reads an object
+// that gets the focus, and a fresh one it has not met.
+void ReadOut(QWidget *widget, const QString &words);
 
 } // namespace tarmelon

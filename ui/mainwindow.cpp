@@ -12,6 +12,7 @@
 #include "game/checked.h"
 #include "game/clock.h"
 #include "game/state.h"
+#include "records/records.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -256,11 +257,10 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     dialog.setOkButtonText(QStringLiteral("ОК"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
     // Before typing a name, the player who cannot see the clock hears the time.
-    enteredTime_ = QString::number(Game.ElapsedSeconds);
-    dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + enteredTime_);
-    enteredName_ = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
+    const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     AnnouncePanel();
-    return enteredName_;
+    return name;
 }
 
 void MainWindow::AnnouncePanel()
@@ -275,10 +275,11 @@ void MainWindow::AnnouncePanel()
             return board_->Tell(Board::Counts());
         for (QFrame *panel : panels_)
             if (panel->isVisible()) {
-                panel->setAccessibleDescription(RecordsWords(panel));
-                ReadAfresh(panel);
+                const QString words = RecordsWords(panel);
+                panel->setAccessibleDescription(words);
+                ReadOut(panel, words.isEmpty() ? panel->accessibleName()
+                                               : panel->accessibleName() + QStringLiteral(". ") + words);
             }
-        enteredName_.clear();
     });
 }
 
@@ -286,16 +287,18 @@ QString MainWindow::RecordsWords(QFrame *panel) const
 {
     if (panel != panels_[static_cast<std::size_t>(Panel::Records)])
         return {};
-    QString rows;
-    for (std::size_t k = 0; k < names_.size(); ++k) {
-        const QString row = QStringLiteral("%1: %2, %3").arg(k + 1).arg(names_[k]->text(), scores_[k]->text());
-        // After a win, the place just taken.
-        if (!enteredName_.isEmpty() && scores_[k]->text() == enteredTime_
-            && enteredName_.startsWith(names_[k]->text()))
-            return QStringLiteral("Ваше место ") + row;
-        rows += (k ? QStringLiteral(". ") : QString()) + row;
-    }
-    return rows;
+    const auto row = [this](int k) {
+        const QString name = names_[Subscript(k, 0, 9)]->text(), time = scores_[Subscript(k, 0, 9)]->text();
+        return name.isEmpty() ? QStringLiteral("%1: %2").arg(k + 1).arg(time)
+                              : QStringLiteral("%1: %2, %3").arg(k + 1).arg(name, time);
+    };
+    // After a win, the place the records step entered.
+    if (EnteredPlace > 0)
+        return QStringLiteral("Ваше место ") + row(EnteredPlace - 1);
+    QStringList rows;
+    for (int k = 0; k < 10; ++k)
+        rows << row(k);
+    return rows.join(QStringLiteral(". "));
 }
 
 void MainWindow::EndProgram(int status)

@@ -70,9 +70,6 @@ private:
     std::array<QLabel *, 10> scores_{};
     QTimer *clock_ = nullptr; // Timer1
     bool panelNews_ = false;
-    // The name and time of a record just entered, for the panel's words.
-    QString enteredName_;
-    QString enteredTime_;
 };
 
 } // namespace tarmelon

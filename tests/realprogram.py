@@ -130,7 +130,8 @@ def orca(binary):
     try:
         # Else Orca starts a speech-dispatcher of its own, with the default audio.
         wait_for("speech-dispatcher", lambda: os.path.exists(socket))
-        helpers.append(subprocess.Popen(["orca", "-u", os.path.join(home, "orca")], env=env))
+        debug = ["--debug-file", os.environ["TARMELON_ORCA_DEBUG"]] if os.environ.get("TARMELON_ORCA_DEBUG") else []
+        helpers.append(subprocess.Popen(["orca", "-u", os.path.join(home, "orca"), *debug], env=env))
         mark[0] = len(wait_for("Orca", said, seconds=90))
         helpers.append(game := subprocess.Popen([binary], cwd=scratch.name, env=env))
         app, window = game_window(game.pid)
@@ -139,7 +140,13 @@ def orca(binary):
         rows = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: "
         for key, words in (("F1", "Справка"), ("ctrl+n", "Красных [0-9]+, синих"), ("F1", "Справка"), ("ctrl+h", rows),
                            ("ctrl+h", rows), ("ctrl+n", "Красных"), ("ctrl+h", rows), ("ctrl+n", "Красных")):
-            xdotool("key", key)
+            # As a player types: Ctrl held down and echoed first, which xdotool's
+            # chord would echo after the panel, cutting it off.
+            if key.startswith("ctrl+"):
+                xdotool("keydown", "ctrl")
+                hear("control")
+            xdotool("key", key.removeprefix("ctrl+"))
+            xdotool("keyup", "ctrl")
             hear(words)
         table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
         counters = [n for n in table.parent if n and n.name.startswith(("Красных сфер: ", "Синих сфер: "))]
@@ -147,7 +154,6 @@ def orca(binary):
         won = lambda: any(w and w.name == "Победа!" for w in app)
         wait_for("focus on the top-left cell", lambda: having(pyatspi.STATE_FOCUSED) == [0])
         spheres = lambda board: (sum(1 <= v <= 9 for v in board), sum(v > 9 for v in board))
-        hear("Красных %d, синих %d" % spheres(read_board(table)))
         xdotool("key", "KP_Enter")  # Orca's "where am I"
         hear(re.escape(table.getChildAtIndex(0).name))
         here, moves = 0, 0

@@ -321,10 +321,9 @@ QString Board::Counts()
 void Board::Tell(const QString &news)
 {
     news_ = news;
-    if (hasFocus()) {
-        const QString name = CellName(focusCell_);
-        ReadOut(this, news.isEmpty() ? name : name + QStringLiteral(". ") + news);
-    }
+    // A cell about to be read for the focus is read with its news.
+    if (hasFocus() && !focusReadPending_)
+        ReadOut(this, news);
 }
 
 void Board::keyPressEvent(QKeyEvent *event)
@@ -364,7 +363,17 @@ void Board::focusInEvent(QFocusEvent *event)
     if (event->reason() != Qt::MouseFocusReason)
         pointing_ = false;
     PlaceFrame();
-    AnnounceFocusCell();
+    // After Qt tells of the board's own focus, which follows this handler:
+    // the cell told before it would be taken as having lost the focus.
+    focusReadPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            focusReadPending_ = false;
+            if (hasFocus())
+                AnnounceFocusCell();
+        },
+        Qt::QueuedConnection);
 }
 
 void Board::focusOutEvent(QFocusEvent *event)

@@ -75,6 +75,8 @@ private:
     // The cell the marker shows selected, -1 while it is hidden.
     int selected_ = -1;
     QString news_;
+    // The focus cell is yet to be read, its news with it, for the focus.
+    bool focusReadPending_ = false;
     // Set by a mouse click, cleared by the next key: a frame is for the
     // player who plays by keyboard.
     bool pointing_ = false;

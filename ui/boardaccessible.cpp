@@ -5,6 +5,7 @@
 #include "layout.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -306,8 +307,20 @@ void ReadOut(QWidget *widget, const QString &words)
     if (!QAccessible::isActive())
         return;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    QAccessibleAnnouncementEvent announcement(widget, words);
-    QAccessible::updateAccessibility(&announcement);
+    // Told by what holds the focus, the board's focus cell or a button: Orca
+    // drops an application's second event of a kind within 0.1 s unless
+    // its source is where the focus is.
+    QAccessibleInterface *source = nullptr;
+    if (QWidget *focus = QApplication::focusWidget())
+        source = QAccessible::queryAccessibleInterface(focus);
+    if (source && source->focusChild())
+        source = source->focusChild();
+    if (!source)
+        source = QAccessible::queryAccessibleInterface(widget);
+    if (!words.isEmpty() && source) {
+        QAccessibleAnnouncementEvent announcement(source, words);
+        QAccessible::updateAccessibility(&announcement);
+    }
 #else
     Q_UNUSED(words);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);

@@ -16,10 +16,11 @@ namespace tarmelon {
 QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object);
 
 // Has a screen reader say `words` of `widget` (a panel, or the board for
-// its focus cell) at once; the object's name and description say them too.
-// Qt 6.8 announces them. Qt 6.4 sends no announcements and Orca 43 reads no
-// changed name or description that Qt 6.4 reports; but it reads an object
-// that gets the focus, and a fresh one it has not met.
+// its focus cell) at once. Qt 6.8 announces them; a cell's new name it
+// hears from the name's change. Qt 6.4 sends no announcements and Orca 43
+// reads no changed name or description that Qt 6.4 reports; but it reads an
+// object that gets the focus, and a fresh one it has not met: the object's
+// name and description must say the words.
 void ReadOut(QWidget *widget, const QString &words);
 
 } // namespace tarmelon

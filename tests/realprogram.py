@@ -247,13 +247,15 @@ def wayland(binary, entry):
 
 
 def startup(binary):
-    """No display: one line, status 1, no abort, but --help and --version answer.
-    On Xvfb Qt's options start the window; an unknown argument is noted."""
+    """No display, or one named that cannot be reached: one line, status 1, no abort, but --help and --version
+    answer. On Xvfb Qt's options start the window; an unknown argument is noted."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    for args, status, says in ((["--help"], 0, "--data-folder"), (["--version"], 0, "tarmelon"), ([], 1, "DISPLAY")):
-        run = subprocess.run([binary, *args], env=env, capture_output=True, text=True)
+    for args, named, status, says in ((["--help"], {}, 0, "--data-folder"), (["--version"], {}, 0, "tarmelon"),
+                                      ([], {}, 1, "DISPLAY"), ([], {"DISPLAY": ":987"}, 1, ":987"),
+                                      ([], {"WAYLAND_DISPLAY": "gone", "QT_QPA_PLATFORM": "wayland"}, 1, "gone")):
+        run = subprocess.run([binary, *args], env=dict(env, **named), capture_output=True, text=True)
         if run.returncode != status or says not in run.stdout + run.stderr or (status and run.stderr.count("\n") != 1):
-            fail(f"{args} with no display: status {run.returncode}, said {run.stdout + run.stderr!r}")
+            fail(f"{args} with {named or 'no display'}: status {run.returncode}, said {run.stdout + run.stderr!r}")
     server, display = xvfb()
     env.update(DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     try:

@@ -8,7 +8,11 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +61,57 @@ bool DisplayMissing(int argc, char *argv[])
     return true;
 }
 
+// A display that is named but cannot be reached makes Qt abort with a core
+// dump and advice to reinstall, after its own and Wayland's lines. While Qt
+// connects, standard error is held back; on success it is let through as
+// written, on failure the player gets one line and status 1.
+class Connecting {
+public:
+    Connecting()
+    {
+        std::fflush(stderr);
+        stderr_ = ::dup(STDERR_FILENO);
+        if (held_ && stderr_ >= 0)
+            ::dup2(::fileno(held_), STDERR_FILENO);
+        previous_ = qInstallMessageHandler(Failed);
+    }
+    ~Connecting()
+    {
+        qInstallMessageHandler(previous_);
+        Restore();
+        if (!held_)
+            return;
+        std::rewind(held_);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, held_)) > 0;)
+            std::fwrite(buffer, 1, n, stderr);
+        std::fclose(held_);
+    }
+    Connecting(const Connecting &) = delete;
+    Connecting &operator=(const Connecting &) = delete;
+
+private:
+    static void Restore()
+    {
+        std::fflush(stderr);
+        if (stderr_ >= 0)
+            ::dup2(stderr_, STDERR_FILENO);
+    }
+    static void Failed(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtFatalMsg) // held back with the rest
+            return previous_(type, context, message);
+        Restore();
+        std::fprintf(stderr, "tarmelon: нет связи с дисплеем (DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
+                     qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    static inline int stderr_ = -1;
+    static inline QtMessageHandler previous_ = nullptr;
+    FILE *held_ = std::tmpfile();
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -69,7 +124,9 @@ int main(int argc, char *argv[])
         std::fputs("tarmelon: нет дисплея: не заданы ни DISPLAY, ни WAYLAND_DISPLAY.\n", stderr);
         return 1;
     }
+    std::optional<Connecting> connecting(std::in_place);
     QApplication app(argc, argv);
+    connecting.reset();
     tarmelon::SetUpApplication(app);
     const Options options;
     // An unknown argument is no reason not to play.

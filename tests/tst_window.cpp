@@ -181,6 +181,19 @@ private slots:
                  "<h1>Огромный</h1>"); // a table to a screen reader
     }
 
+    // A button pressed by another route than the mouse or the keys, as a screen reader presses it, waits for the box.
+    void anOpenBoxHoldsEveryCommand()
+    {
+        QTimer::singleShot(0, [this] {
+            for (const char *button : {"Toolbar1_1", "Toolbar1_2", "Toolbar1_3"})
+                find<QAbstractButton>(button)->click();
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Q));
+        for (const char *panel : {"Frame1", "Frame2", "Frame3"})
+            QVERIFY(find(panel)->isHidden());
+    }
+
     void spheresShowTheirColourAndSizeAndEveryPictureHasASharpTwin()
     {
         int twins = 0;

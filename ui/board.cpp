@@ -11,6 +11,7 @@
 #include "game/moves.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
@@ -292,6 +293,8 @@ void Board::CellClicked(int cell)
 
 void Board::Click(int cell)
 {
+    if (QApplication::activeModalWidget()) // the box alone answers
+        return;
     const auto before = Game.Board;
     const int selected = SelectedCell();
     RunHandler([cell] { CellClick(cell); });

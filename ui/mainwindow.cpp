@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -175,6 +176,11 @@ void MainWindow::AddShortcut(const QKeySequence &keys, int button)
 
 void MainWindow::RunCommand(int button, bool pointing)
 {
+    // While a box of the game is open it alone answers: a button pressed
+    // through the accessibility bus would start a second records step, or
+    // lose the win waiting behind the box.
+    if (QApplication::activeModalWidget())
+        return;
     RunHandler([button] { ToolbarClick(button); });
     if (button == 1 && board_->isVisible() && !ProgramEnding())
         board_->TakeFocus(pointing);

@@ -11,16 +11,19 @@
 #include "ui/elements.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
+#include "records/records.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QDirIterator>
+#include <QInputDialog>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 
 using namespace tarmelon;
 
@@ -192,6 +195,27 @@ private slots:
         QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Q));
         for (const char *panel : {"Frame1", "Frame2", "Frame3"})
             QVERIFY(find(panel)->isHidden());
+    }
+
+    // A logout at the name box enters the won time under the name typed so far, the file whole, then ends.
+    void aLogoutAtTheNameBoxKeepsTheWin()
+    {
+        window->EndOnSignals();
+        for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+            QFile::remove(RecordsPath());
+            std::tie(Game.SelectState, Game.ElapsedSeconds) = std::pair(GameWon, 650);
+            QTimer::singleShot(0, [signal] {
+                qobject_cast<QInputDialog *>(QApplication::activeModalWidget())->setTextValue("Ann");
+                ::raise(signal);
+            });
+            RunHandler(ShowRecords);
+            const recordfile::Places10 saved = recordfile::DecodePlaces(recordfile::ReadFile(RecordsPath()).image);
+            QCOMPARE(std::tuple(saved[2].Name, saved[2].Score, saved[9].Score), std::tuple("Ann", 650, 1300));
+            QVERIFY(ProgramEnding() && window->isHidden());
+            SetProgramEnding(false);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit); // Qt's loops were told to end: a new one starts afresh
+            QCoreApplication::exec();
+        }
     }
 
     void spheresShowTheirColourAndSizeAndEveryPictureHasASharpTwin()

@@ -13,6 +13,7 @@ namespace tarmelon {
 
 namespace {
 bool ending = false;
+bool endAsked = false;
 
 void Fail(const QString &message, int status)
 {
@@ -73,6 +74,10 @@ void RunHandler(const std::function<void()> &handler)
         return;
     try {
         handler();
+        if (endAsked) {
+            ending = true;
+            Win().EndProgram(0);
+        }
     } catch (const RunTimeError &error) {
         Fail(error.message(), error.number());
     } catch (const std::exception &error) {
@@ -83,6 +88,17 @@ void RunHandler(const std::function<void()> &handler)
 void SetProgramEnding(bool ends)
 {
     ending = ends;
+    endAsked = endAsked && ends;
+}
+
+void AskToEnd()
+{
+    endAsked = true;
+}
+
+bool EndAsked()
+{
+    return endAsked;
 }
 
 bool ProgramEnding()

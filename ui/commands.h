@@ -29,8 +29,15 @@ void ToolbarClick(int index);
 // has been told to end, no further handler runs.
 void RunHandler(const std::function<void()> &handler);
 
-// Marks the program as ending (the window's closing, the exit command).
+// Marks the program as ending (the window's closing, the exit command);
+// false also forgets a request to end.
 void SetProgramEnding(bool ending);
 bool ProgramEnding();
+
+// The program is asked to end (a logout's signal) while a handler waits
+// under a box: the handler runs to its end, its boxes answered at once, and
+// the program ends after it.
+void AskToEnd();
+bool EndAsked();
 
 } // namespace tarmelon

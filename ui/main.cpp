@@ -135,6 +135,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tarmelon: пропущены неизвестные параметры: %s\n", qPrintable(unknown.join(u", ")));
     tarmelon::MainWindow form1;
     tarmelon::SetWindow(&form1);
+    form1.EndOnSignals();
     tarmelon::Main();
     if (options.parser.isSet(options.dataFolder))
         tarmelon::KeepRecordsIn(

@@ -24,10 +24,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QToolBar>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tarmelon {
 
@@ -236,6 +241,8 @@ void MainWindow::SetClockInterval(int milliseconds)
 Box::Button MainWindow::MessageBox(const QString &text, const QString &title, unsigned buttons,
                                    Box::Icon icon)
 {
+    if (EndAsked()) // answered as Escape would, unseen
+        return (buttons & Box::No) ? Box::No : Box::Ok;
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, text,
                     QMessageBox::StandardButtons(static_cast<int>(buttons)),
                     isVisible() ? this : nullptr);
@@ -255,6 +262,8 @@ Box::Button MainWindow::MessageBox(const QString &text, const QString &title, un
 
 QString MainWindow::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
+    if (EndAsked()) // what the box would hold, unseen
+        return defaultText;
     QInputDialog dialog(isVisible() ? this : nullptr);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
@@ -264,7 +273,9 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
     // Before typing a name, the player who cannot see the clock hears the time.
     dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
+    nameBox_ = &dialog;
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    nameBox_ = nullptr;
     AnnouncePanel();
     return name;
 }
@@ -318,6 +329,51 @@ void MainWindow::EndProgram(int status)
     clock_->stop();
     hide();
     QCoreApplication::exit(0);
+}
+
+namespace {
+int signalSocket[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char any = 0;
+    [[maybe_unused]] const auto written = ::write(signalSocket[1], &any, 1);
+}
+} // namespace
+
+void MainWindow::EndOnSignals()
+{
+    // The handler only writes a byte; the window hears it in its own time.
+    if (signalSocket[0] < 0
+        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSocket) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+    auto *notifier = new QSocketNotifier(signalSocket[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char any;
+        while (::read(signalSocket[0], &any, 1) > 0) {
+        }
+        EndOnRequest();
+    });
+}
+
+void MainWindow::EndOnRequest()
+{
+    if (ProgramEnding())
+        return;
+    AskToEnd();
+    // A handler waits under the box: it goes on, and the program ends after it.
+    if (nameBox_)
+        nameBox_->accept();
+    else if (QWidget *box = QApplication::activeModalWidget())
+        box->close();
+    else
+        close();
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -11,6 +11,7 @@
 #include <array>
 
 class QFrame;
+class QInputDialog;
 class QLabel;
 
 namespace tarmelon {
@@ -42,6 +43,11 @@ public:
                      const QString &defaultText) override;
     void EndProgram(int status) override;
 
+    // SIGTERM, SIGHUP and SIGINT (a logout) end the game as closing the
+    // window does, but a won game's name box first takes the name typed so
+    // far, and its time is entered.
+    void EndOnSignals();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -58,6 +64,7 @@ private:
     // Tells a screen reader which panel is shown, as soon as the window is
     // active: after a box, not while it is still open.
     void AnnouncePanel();
+    void EndOnRequest();
     // The records panel's rows, or after a win the place just taken.
     QString RecordsWords(QFrame *panel) const;
 
@@ -70,6 +77,7 @@ private:
     std::array<QLabel *, 10> scores_{};
     QTimer *clock_ = nullptr; // Timer1
     bool panelNews_ = false;
+    QInputDialog *nameBox_ = nullptr; // while open
 };
 
 } // namespace tarmelon

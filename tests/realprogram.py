@@ -200,6 +200,7 @@ def orca(binary):
     finally:
         for helper in reversed(helpers):
             helper.kill()
+            helper.wait()  # a screen reader not yet reaped still counts as running
         scratch.cleanup()
 
 

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -301,6 +302,30 @@ QString CurrentDirectory()
     std::free(bytes);
     const int handle = exact ? -1 : ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     return handle < 0 ? path : QStringLiteral("/proc/self/fd/%1").arg(handle);
+}
+
+QString DataFolder()
+{
+    // The XDG base-directory rules: a relative value is no value.
+    const auto absolute = [](const QByteArray &path) { return path.startsWith('/') ? path : QByteArray(); };
+    QByteArray home = absolute(qgetenv("HOME"));
+    if (home.isEmpty())
+        if (const struct passwd *user = ::getpwuid(::getuid()))
+            home = absolute(user->pw_dir);
+    QByteArray base = absolute(qgetenv("XDG_DATA_HOME"));
+    if (base.isEmpty())
+        base = home + "/.local/share";
+    const QByteArray folder = base + "/tarmelon";
+    const QString named = QFile::decodeName(folder);
+    if (QFile::encodeName(named) == folder)
+        return named;
+    // Not valid UTF-8: made here byte for byte and reached through a handle
+    // held open for the run, as the start-up directory is.
+    for (qsizetype slash = folder.indexOf('/', 1); slash > 0; slash = folder.indexOf('/', slash + 1))
+        ::mkdir(folder.left(slash).constData(), 0700);
+    ::mkdir(folder.constData(), 0700);
+    const int handle = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return handle < 0 ? named : QStringLiteral("/proc/self/fd/%1").arg(handle);
 }
 
 QString Readable(const QString &path)

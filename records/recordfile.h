@@ -76,6 +76,11 @@ QString Update(const ReadResult &read, const Change &change);
 // is not valid UTF-8 loses bytes in a QString, so such a directory is reached
 // through a handle held open for the run, as /proc/self/fd/N.
 QString CurrentDirectory();
+// $XDG_DATA_HOME/tarmelon by the XDG base-directory rules: XDG_DATA_HOME
+// when absolute, else HOME's .local/share, HOME when absolute, else the
+// user's home in the password database. A name that is not valid UTF-8 is
+// made at once and reached through a handle, as above.
+QString DataFolder();
 // A path as the player reads it: such a handle shown as the directory's name.
 QString Readable(const QString &path);
 

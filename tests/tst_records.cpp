@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <csignal>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +197,26 @@ private slots:
         QCOMPARE(std::pair(shown(), int(window.dialogs.size()) - 1), std::pair(Ann650, messages)); // shown, saved or not; the name asked
         QVERIFY2(window.dialogs.last().text.contains(reason), qPrintable(window.dialogs.last().text));
         QCOMPARE(disk(), std::pair(messages ? file : QByteArray(file).replace(Image(Defaults), Image(Ann650)), entries));
+    }
+
+    // The data folder by the XDG rules: a relative value ignored, bytes that are not UTF-8 kept as they are.
+    void theDataFolderFollowsTheXdgRules()
+    {
+        const QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME"), bad = QFile::encodeName(dir.path()) + "/bad\xff";
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", home), qputenv("XDG_DATA_HOME", data), std::filesystem::remove_all(bad.constData());
+        });
+        const QString own = QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.local/share/tarmelon";
+        const std::tuple<QByteArray, QByteArray, QString> rows[] = {
+            {"/h", "relative/data", "/h/.local/share/tarmelon"}, {"relative", "", own}, {"", "/d", "/d/tarmelon"}};
+        for (const auto &[homeSet, dataSet, folder] : rows) {
+            qputenv("HOME", homeSet), qputenv("XDG_DATA_HOME", dataSet);
+            QCOMPARE(recordfile::DataFolder(), folder);
+        }
+        qputenv("XDG_DATA_HOME", bad + "/data");
+        const QString made = recordfile::DataFolder(); // made there, byte for byte
+        QVERIFY(QFileInfo(made).isDir());
+        QCOMPARE(recordfile::Readable(made), dir.path() + "/bad\uFFFD/data/tarmelon");
     }
 
     // Table k names every place "k"; a save reads table k and writes k + 1.

@@ -37,7 +37,7 @@ void KeepRecordsIn(const QString &folder)
         return;
     }
     Win().MessageBox(QStringLiteral("Не удалось создать папку для рекордов\n%1\n\nРекорды хранятся в папке\n%2")
-                         .arg(folder, recordfile::Readable(DataDir)),
+                         .arg(recordfile::Readable(folder), recordfile::Readable(DataDir)),
                      QStringLiteral("Рекорды"), Box::Ok, Box::Warning);
 }
 

@@ -2,10 +2,10 @@
 #include "application.h"
 #include "commands.h"
 #include "mainwindow.h"
+#include "records/recordfile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,8 +138,7 @@ int main(int argc, char *argv[])
     form1.EndOnSignals();
     tarmelon::Main();
     if (options.parser.isSet(options.dataFolder))
-        tarmelon::KeepRecordsIn(
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarmelon"));
+        tarmelon::KeepRecordsIn(tarmelon::recordfile::DataFolder());
     form1.show();
     return QApplication::exec();
 }

@@ -180,8 +180,10 @@ private slots:
         // A name in markup shows as its own characters, no taller than any other.
         window->SetRecordNameText(0, "<h1>Огромный</h1>");
         QCOMPARE(find<QLabel>("Label3_0")->sizeHint().height(), find<QLabel>("Label3_1")->sizeHint().height());
-        QCOMPARE(QAccessible::queryAccessibleInterface(find("Frame2"))->tableInterface()->cellAt(0, 0)->text(QAccessible::Name),
-                 "<h1>Огромный</h1>"); // a table to a screen reader
+        QAccessibleTableInterface *records = QAccessible::queryAccessibleInterface(find("Frame2"))->tableInterface();
+        QCOMPARE(records->cellAt(0, 0)->text(QAccessible::Name), "<h1>Огромный</h1>"); // a table to a screen reader
+        // What the accessibility bus may ask, out of range or overflowing: nothing.
+        QVERIFY(!records->cellAt(0, 2) && !records->cellAt(INT_MAX, INT_MAX) && records->rowDescription(INT_MAX).isEmpty());
     }
 
     // A button pressed by another route than the mouse or the keys, as a screen reader presses it, waits for the box.

@@ -17,6 +17,12 @@ namespace {
 
 class BoardAccessible;
 
+// Row or column `index` of `count` as a screen reader numbers it, from 1.
+QString Ordinal(int index, int count)
+{
+    return index >= 0 && index < count ? QString::number(index + 1) : QString();
+}
+
 // One cell of the table. It belongs to its table, which makes each cell
 // once and keeps it for the board's life.
 class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
@@ -144,8 +150,9 @@ public:
     }
     int columnCount() const override { return BoardSide; }
     int rowCount() const override { return BoardSide; }
-    QString columnDescription(int column) const override { return QString::number(column + 1); }
-    QString rowDescription(int row) const override { return QString::number(row + 1); }
+    // Any number may come from the accessibility bus: outside the board, none.
+    QString columnDescription(int column) const override { return Ordinal(column, BoardSide); }
+    QString rowDescription(int row) const override { return Ordinal(row, BoardSide); }
     int selectedCellCount() const override { return board()->SelectedCell() < 0 ? 0 : 1; }
     QList<QAccessibleInterface *> selectedCells() const override
     {
@@ -273,11 +280,14 @@ public:
         return nullptr;
     }
 
-    QAccessibleInterface *cellAt(int row, int column) const override { return child(row * 2 + column); }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        return row >= 0 && row < RecordCells / 2 && column >= 0 && column < 2 ? child(row * 2 + column) : nullptr;
+    }
     int columnCount() const override { return 2; }
     int rowCount() const override { return RecordCells / 2; }
     QString columnDescription(int) const override { return {}; }
-    QString rowDescription(int row) const override { return QString::number(row + 1); }
+    QString rowDescription(int row) const override { return Ordinal(row, RecordCells / 2); }
 
 private:
     static constexpr int RecordCells = 20;

@@ -184,6 +184,7 @@ def orca(binary):
         hear("Победа!")
         xdotool("key", "Return")
         hear("Время игры, секунд: ")
+        at_name_box = mark[0]
         time_taken = int(re.search("Время игры, секунд: ([0-9]+)", said()[mark[0] - 1])[1])
         records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]
         Path(scratch.name, "tarmelon.dat").write_bytes(
@@ -193,6 +194,8 @@ def orca(binary):
         xdotool("key", "Return")
         hear(f"Ваше место 4: Klava\\S*, {time_taken}")
         lines = said()
+        if any("1: Зарвел" in line for line in lines[at_name_box:]):
+            fail(f"the table as it was before the win read out: {lines[at_name_box:]}")
         wrong = [line for line in lines if re.search("пусто, выбрана|не выделено|not selected", line)]
         if wrong:
             fail(f"Orca said {len(wrong)} wrong words: {wrong[:5]}")

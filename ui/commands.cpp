@@ -14,6 +14,8 @@ namespace tarmelon {
 namespace {
 bool ending = false;
 bool endAsked = false;
+int handlers = 0; // running, one inside another's box
+std::function<void()> afterHandlers;
 
 void Fail(const QString &message, int status)
 {
@@ -72,6 +74,7 @@ void RunHandler(const std::function<void()> &handler)
 {
     if (ending)
         return;
+    ++handlers;
     try {
         handler();
         if (endAsked) {
@@ -83,6 +86,8 @@ void RunHandler(const std::function<void()> &handler)
     } catch (const std::exception &error) {
         Fail(QStringLiteral("Ошибка выполнения:\n%1").arg(QString::fromLocal8Bit(error.what())), 1);
     }
+    if (--handlers == 0 && !ending && afterHandlers)
+        afterHandlers();
 }
 
 void SetProgramEnding(bool ends)
@@ -99,6 +104,16 @@ void AskToEnd()
 bool EndAsked()
 {
     return endAsked;
+}
+
+bool HandlerRunning()
+{
+    return handlers > 0;
+}
+
+void AfterEachHandler(std::function<void()> done)
+{
+    afterHandlers = std::move(done);
 }
 
 bool ProgramEnding()

@@ -28,6 +28,10 @@ void ToolbarClick(int index);
 // ends the program with the error's number as exit status; after the program
 // has been told to end, no further handler runs.
 void RunHandler(const std::function<void()> &handler);
+// Whether a handler is running, perhaps waiting under a box.
+bool HandlerRunning();
+// `done` runs each time the outermost running handler has run to its end.
+void AfterEachHandler(std::function<void()> done);
 
 // Marks the program as ending (the window's closing, the exit command);
 // false also forgets a request to end.

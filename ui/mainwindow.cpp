@@ -72,13 +72,21 @@ MainWindow::MainWindow()
     AddShortcut(QKeySequence(Qt::Key_F1), 3);
     AddShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), 4);
 
+    AfterEachHandler([this] {
+        if (panelNews_)
+            AnnouncePanel();
+    });
+
     clock_ = new QTimer(this);
     clock_->setObjectName(QStringLiteral("Timer1"));
     clock_->setInterval(0);
     connect(clock_, &QTimer::timeout, this, [] { RunHandler(ClockTick); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    AfterEachHandler(nullptr);
+}
 
 void MainWindow::BuildTitleScreen()
 {
@@ -224,9 +232,11 @@ void MainWindow::SetRecordScoreText(int row, const QString &text)
 void MainWindow::SetPanelVisible(Panel which, bool visible)
 {
     QFrame *panel = panels_[Subscript(static_cast<int>(which), 0, 2)];
-    // Every command that shows a panel says which, also when it shows already.
+    // Every command that shows a panel says which, also when it shows
+    // already: once the handler has filled it in (a records step waits for
+    // the name box) and the window is active again.
     if (visible)
-        AnnouncePanel();
+        panelNews_ = true;
     panel->setVisible(visible);
 }
 
@@ -276,16 +286,13 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     nameBox_ = &dialog;
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     nameBox_ = nullptr;
-    AnnouncePanel();
     return name;
 }
 
 void MainWindow::AnnouncePanel()
 {
-    panelNews_ = true;
-    // After the handler has filled the panel in.
     QTimer::singleShot(0, this, [this] {
-        if (!panelNews_ || !isActiveWindow())
+        if (!panelNews_ || !isActiveWindow() || HandlerRunning())
             return;
         panelNews_ = false;
         if (board_->isVisible())
@@ -379,7 +386,7 @@ void MainWindow::EndOnRequest()
 void MainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && panelNews_)
+    if (event->type() == QEvent::ActivationChange && panelNews_ && !HandlerRunning())
         AnnouncePanel();
 }
 

@@ -61,8 +61,8 @@ private:
     void AddShortcut(const QKeySequence &keys, int button);
     // A new game hands the board the focus, framed unless the mouse started it.
     void RunCommand(int button, bool pointing);
-    // Tells a screen reader which panel is shown, as soon as the window is
-    // active: after a box, not while it is still open.
+    // Tells a screen reader which panel is shown, as soon as no handler runs
+    // and the window is active: after a box, not while it is still open.
     void AnnouncePanel();
     void EndOnRequest();
     // The records panel's rows, or after a win the place just taken.

@@ -138,8 +138,9 @@ def orca(binary):
         xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
         # Each panel is heard, from the title screen and from each other panel.
         rows = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: "
-        for key, words in (("F1", "Справка"), ("ctrl+n", "Красных [0-9]+, синих"), ("F1", "Справка"), ("ctrl+h", rows),
-                           ("ctrl+h", rows), ("ctrl+n", "Красных"), ("ctrl+h", rows), ("ctrl+n", "Красных")):
+        for key, words in (("F1", "Справка"), ("ctrl+n", "Красных [0-9]+, синих [0-9]+"), ("F1", "Справка"), ("ctrl+h", rows),
+                           ("ctrl+h", rows), ("ctrl+n", "Красных [0-9]+, синих [0-9]+"), ("ctrl+h", rows),
+                           ("ctrl+n", "Красных [0-9]+, синих [0-9]+")):
             # As a player types: Ctrl held down and echoed first, which xdotool's
             # chord would echo after the panel, cutting it off.
             if key.startswith("ctrl+"):
@@ -148,6 +149,11 @@ def orca(binary):
             xdotool("key", key.removeprefix("ctrl+"))
             xdotool("keyup", "ctrl")
             hear(words)
+            if key == "ctrl+n":  # this game's counts, as the counters show them
+                shown = [n.name.split(": ")[1] for n in pyatspi.findAllDescendants(
+                    window, lambda n: n.name.startswith(("Красных сфер: ", "Синих сфер: ")))]
+                if re.findall("[0-9]+", said()[mark[0] - 1]) != shown:
+                    fail(f"Orca said {said()[mark[0] - 1]!r} of counters showing {shown}")
         table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
         counters = [n for n in table.parent if n and n.name.startswith(("Красных сфер: ", "Синих сфер: "))]
         having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]

@@ -179,6 +179,7 @@ QPoint Board::CellPlace(int cell) const
 void Board::SetCellPicture(int cell, int value)
 {
     CellPicture *picture = cells_[Subscript(cell, 0, CellCount - 1)];
+    SetNews({}); // the last move's news is old once the board changes
     picture->setPixmap(ValuePicture(value)); // shared with the holder, not copied
     if (picture->size() != CellSize) // even an equal size makes Qt recount what the cells cover
         picture->resize(CellSize);
@@ -260,8 +261,8 @@ void Board::SetFocusCell(int cell)
     const int next = static_cast<int>(Subscript(cell, 0, CellCount - 1));
     if (next == focusCell_)
         return;
+    SetNews({});
     focusCell_ = next;
-    news_.clear();
     PlaceFrame();
     if (hasFocus())
         AnnounceFocusCell();
@@ -323,10 +324,22 @@ QString Board::Counts()
 
 void Board::Tell(const QString &news)
 {
-    news_ = news;
-    // A cell about to be read for the focus is read with its news.
-    if (hasFocus() && !focusReadPending_)
+    SetNews(news);
+    // A cell about to be read for the focus is read with its news, where
+    // its description holds it.
+    if (hasFocus() && !(focusReadPending_ && NewsInDescription))
         ReadOut(this, news);
+}
+
+void Board::SetNews(const QString &news)
+{
+    if (news == news_)
+        return;
+    news_ = news;
+    // A screen reader keeps descriptions: one not told of the change would
+    // read an earlier move's news, or another game's counts.
+    if (NewsInDescription && QAccessible::isActive())
+        SendEvent(QAccessible::queryAccessibleInterface(this)->focusChild(), QAccessible::DescriptionChanged);
 }
 
 void Board::keyPressEvent(QKeyEvent *event)

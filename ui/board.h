@@ -5,6 +5,7 @@
 // the arrow keys, Home/End and Page Up/Down move the focus cell, and Space or
 // Enter does what a click on it does. Screen readers see an 8 x 8 table.
 
+#include "boardaccessible.h"
 #include "game/state.h"
 
 #include <QWidget>
@@ -35,7 +36,7 @@ public:
     // What the game holds in a cell, as a screen reader says it.
     QString CellName(int cell) const;
     // What the last click or key on the focus cell did, for a screen reader.
-    QString CellNews(int cell) const { return cell == focusCell_ ? news_ : QString(); }
+    QString CellNews(int cell) const { return NewsInDescription && cell == focusCell_ ? news_ : QString(); }
     // Has a screen reader read the focus cell again, with this news.
     void Tell(const QString &news);
     // Both counters, as a screen reader says them.
@@ -64,6 +65,7 @@ private:
     QRect FocusFrameRect() const;
     void PlaceFrame();
     void AnnounceFocusCell();
+    void SetNews(const QString &news);
     // A click or a key on a cell: the game takes it, and a screen reader
     // hears what it did.
     void Click(int cell);

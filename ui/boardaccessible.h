@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QtGlobal>
+
 class QAccessibleInterface;
 class QObject;
 class QString;
@@ -22,5 +24,8 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 // object that gets the focus, and a fresh one it has not met: the object's
 // name and description must say the words.
 void ReadOut(QWidget *widget, const QString &words);
+// Whether a move's news is also the focus cell's description, for ReadOut
+// to read; with announcements it is not, lest the focus read say it twice.
+constexpr bool NewsInDescription = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 } // namespace tarmelon

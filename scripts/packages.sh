@@ -23,28 +23,26 @@ apt_get() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$1" -y -qq --no-install-recommends "${@:2}"
 }
 
-# What building the game needs; dpkg-dev gives its flags. debian/control
-# names the same as Build-Depends.
-BUILD_PACKAGES=(cmake ninja-build g++ dpkg-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+# What building the game needs; dpkg-dev and make give its flags.
+# debian/control names the same as Build-Depends.
+BUILD_PACKAGES=(cmake ninja-build g++ make dpkg-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
                 libgl-dev)
 
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(debhelper)
 
-# Configures and builds the game out of tree in $1, with the flags the Debian
-# package is built with (hardened as debian/rules asks), so that the tests try
-# what ships; only the target $BUILD_TARGET when that is set. Arguments after
-# $1 go to cmake last, so that they win.
+# Configures and builds the game out of tree in $1, with the flags
+# debian/rules builds the package with, so that the tests try what ships;
+# only the target $BUILD_TARGET when that is set. Arguments after $1 go to
+# cmake last, so that they win.
 build_game() {
     local build_dir=$1
     shift
     local generator=(-G Ninja)
     # An existing build keeps the generator it was made with.
     [ -f "$build_dir/CMakeCache.txt" ] && generator=()
-    local maint
-    maint=$(sed -n 's/^export DEB_BUILD_MAINT_OPTIONS *= *//p' "$ROOT/debian/rules")
     # From the root, whose path dpkg-buildflags maps to "." in what is built.
-    flags() { (cd "$ROOT" && DEB_BUILD_MAINT_OPTIONS=$maint dpkg-buildflags --get "$1"); }
+    flags() { make -s -C "$ROOT" -f debian/rules "buildflags-$1"; }
     local ldflags
     ldflags=$(flags LDFLAGS)
     cmake -S "$ROOT" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=None \

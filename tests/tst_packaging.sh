@@ -44,8 +44,9 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)|$(key Icon)|$(key StartupNotify)" = "tarmelon --data-folder|$id|true" ] \
     || fail "Exec=$(key Exec) Icon=$(key Icon) StartupNotify=$(key StartupNotify)"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launches no $id.desktop"
+# Policy 4.6.2, the newest Debian 12's lintian knows, is old to Debian 13's.
 lintian --pedantic -I -E --display-experimental --fail-on error,warning,info,pedantic,experimental \
-    "$scratch"/a/*.changes || fail "lintian"
+    --suppress-tags out-of-date-standards-version "$scratch"/a/*.changes || fail "lintian"
 
 [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "desktop entry, metadata, icons, manual pages and packages: all present and valid;" \

@@ -9,33 +9,46 @@ install_missing_packages() {
             || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    apt_get install "${missing[@]}"
+}
+
+# apt-get, after an update, with sudo when not root; "$@" after
+# "install -y --no-install-recommends" or "build-dep -y ...".
+apt_get() {
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing: ${missing[*]}"
     # Waiting, not failing, while another apt (an automatic upgrade) runs.
     local wait=(-o DPkg::Lock::Timeout=600)
     "${sudo[@]}" apt-get "${wait[@]}" update -qq
     # Through env, as sudo drops the caller's environment.
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -qq --no-install-recommends \
-        "${missing[@]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" "$1" -y -qq --no-install-recommends "${@:2}"
 }
 
-# What building the game needs.
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+# What building the game needs; dpkg-dev and make give its flags.
+# debian/control names the same as Build-Depends.
+BUILD_PACKAGES=(cmake ninja-build g++ make dpkg-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
                 libgl-dev)
 
-# What building the Debian package needs besides: dpkg-shlibdeps and file
-# work out its Depends.
-PACKAGE_PACKAGES=(dpkg-dev file)
+# What building the Debian package needs besides.
+PACKAGE_PACKAGES=(debhelper)
 
-# Configures and builds the game out of tree in $1; only the target
-# $BUILD_TARGET when that is set.
+# Configures and builds the game out of tree in $1, with the flags
+# debian/rules builds the package with, so that the tests try what ships;
+# only the target $BUILD_TARGET when that is set. Arguments after $1 go to
+# cmake last, so that they win.
 build_game() {
     local build_dir=$1
     shift
     local generator=(-G Ninja)
     # An existing build keeps the generator it was made with.
     [ -f "$build_dir/CMakeCache.txt" ] && generator=()
-    cmake -S "$ROOT" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # From the root, whose path dpkg-buildflags maps to "." in what is built.
+    flags() { make -s -C "$ROOT" -f debian/rules "buildflags-$1"; }
+    local ldflags
+    ldflags=$(flags LDFLAGS)
+    cmake -S "$ROOT" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=None \
+        -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" "$@" >/dev/null
     cmake --build "$build_dir" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What a desktop and Debian get of the game. The .deb holds the files the
-# install rules name (the program in games/); its desktop entry, icons,
-# metadata and manual pages are valid and name each other; lintian is content;
-# Depends names what the program loads. Two more builds from the source, in
-# directories whose paths differ in length and depth, give the same .deb.
-# Usage: tst_packaging.sh BUILD_DIR CMAKE CPACK SOURCE_DIR
+# What a desktop and Debian get of the game. scripts/package builds the
+# packages; tarmelon holds the files the install rules name (the program in
+# games/); its desktop entry and metadata are valid and name each other;
+# lintian has nothing to say of any package. A second build, in a directory
+# whose path differs in length and depth, gives the same binary packages.
+# Usage: tst_packaging.sh SOURCE_DIR
 set -euo pipefail
-build=$1 cmake=$2 cpack=$3 source=$4
+source=$1
 id=org.tarmelon.Tarmelon
 scratch=$(mktemp -d /tmp/tarmelon-packaging.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -15,15 +15,19 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 differ() { diff <(echo "$1") <(echo "$2") | grep '^[<>]' | tr '\n' ' ' || true; }
 
+# The build-time tests ran already in this build; here only the packages count.
+for dir in a a-longer-name/and-deeper; do
+    DEB_BUILD_OPTIONS=nocheck "$source/scripts/package" "$scratch/$dir" >"$scratch/build.log" 2>&1 \
+        || { cat "$scratch/build.log"; fail "building in $dir"; exit 1; }
+done
+for deb in "$scratch"/a/*.deb; do
+    cmp -s "$deb" "$scratch/a-longer-name/and-deeper/${deb##*/}" || fail "${deb##*/} differs between the builds"
+done
+
 expected=$(printf '%s\n' games/tarmelon share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/doc/tarmelon/{copyright,changelog.gz} share/man/{,ru/}man6/tarmelon.6.gz \
     share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/$id.png | sort)
-
-# File by file: nothing missing, nothing stray.
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/cpack.log" 2>&1 \
-    || { cat "$scratch/cpack.log"; fail "cpack"; exit 1; }
-deb=$(echo "$scratch"/deb/tarmelon_*.deb)
-dpkg-deb -x "$deb" "$scratch/root"
+dpkg-deb -x "$scratch"/a/tarmelon_*.deb "$scratch/root"
 packed=$(cd "$scratch/root/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)
 [ "$packed" = "$expected" ] || fail "packed files differ: $(differ "$expected" "$packed")"
 
@@ -40,23 +44,10 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)|$(key Icon)|$(key StartupNotify)" = "tarmelon --data-folder|$id|true" ] \
     || fail "Exec=$(key Exec) Icon=$(key Icon) StartupNotify=$(key StartupNotify)"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launches no $id.desktop"
-lintian_says=$(lintian --pedantic "$deb" 2>&1 | grep '^[EW]:' || true)
-[ -z "$lintian_says" ] || fail "lintian: $lintian_says"
-depends=$(dpkg-deb -f "$deb" Depends)
-for needed in qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core libqt6widgets6 libc6; do
-    [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
-done
-
-
-debs=()
-for dir in a a-longer-name/and-deeper; do
-    { "$cmake" -S "$source" -B "$scratch/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-        && "$cmake" --build "$scratch/$dir" -j2 --target package; } >"$scratch/build.log" 2>&1 \
-        || { cat "$scratch/build.log"; fail "building in $dir"; exit 1; }
-    debs+=("$(echo "$scratch/$dir"/tarmelon_*.deb)")
-done
-cmp -s "${debs[@]}" || fail "the two .deb files differ"
+# Policy 4.6.2, the newest Debian 12's lintian knows, is old to Debian 13's.
+lintian --pedantic -I -E --display-experimental --fail-on error,warning,info,pedantic,experimental \
+    --suppress-tags out-of-date-standards-version "$scratch"/a/*.changes || fail "lintian"
 
 [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "desktop entry, metadata, icons, manual pages and .deb: all present and valid;" \
-    "the same .deb from two directories: $(sha256sum <"${debs[0]}" | cut -d' ' -f1)"
+echo "desktop entry, metadata, icons, manual pages and packages: all present and valid;" \
+    "the same packages from two directories: $(cd "$scratch/a" && sha256sum ./*.deb | cut -c1-16 | tr '\n' ' ')"

@@ -109,6 +109,8 @@ def orca(binary):
                LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
     env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+    with contextlib.suppress(FileNotFoundError):  # left by a game before
+        os.remove(socket)
     helpers = [server, subprocess.Popen(["openbox"], env=env),
                subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", speechd, "-S", socket], env=env)]
     # What the synthesizer got as Orca says it, an utterance a line, rejoined
@@ -287,4 +289,14 @@ if __name__ == "__main__":
     if not os.environ.get("TARMELON_PRIVATE_SESSION"):
         os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-    {"orca": orca, "wayland": wayland, "startup": startup}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])
+    test = {"orca": orca, "wayland": wayland, "startup": startup}[sys.argv[1]]
+    try:
+        test(os.path.abspath(sys.argv[2]), *sys.argv[3:])
+    except SystemExit as failed:
+        # Orca 48 now and then loses one event of a burst of keys and events
+        # (seen about once in six games): a second game, from the start,
+        # before the test fails.
+        if test is not orca or not str(failed.code).startswith("FAIL"):
+            raise
+        print(failed.code, "(first game; playing a second)", file=sys.stderr)
+        test(os.path.abspath(sys.argv[2]))

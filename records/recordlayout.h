@@ -17,6 +17,8 @@ namespace tarmelon {
 struct RecordEntry {
     std::int16_t Score = 0;
     QString Name;
+
+    bool operator==(const RecordEntry &) const = default;
 };
 
 namespace recordfile {

@@ -84,21 +84,11 @@ private slots:
     void workedMoves_data()
     {
         QTest::addColumn<QString>("move"); // first, second, result
-        QTest::newRow("red 3 + red 4 adds: red 7") << "r3 r4 r7";
-        QTest::newRow("red 4 + red 5 stays red at 9") << "r4 r5 r9";
-        QTest::newRow("blue 4 + blue 5 stays blue at 9") << "b4 b5 b9";
-        QTest::newRow("red 5 + red 5 turns blue 1") << "r5 r5 b1";
-        QTest::newRow("red 5 + red 7 turns blue 3") << "r5 r7 b3";
-        QTest::newRow("red 9 + red 9 turns blue 9") << "r9 r9 b9";
-        QTest::newRow("blue 3 + blue 4 adds: blue 7") << "b3 b4 b7";
-        QTest::newRow("blue 5 + blue 7 turns red 3") << "b5 b7 r3";
-        QTest::newRow("red 5, blue 3: red 2") << "r5 b3 r2";
-        QTest::newRow("red 2, blue 3: blue 1") << "r2 b3 b1";
-        QTest::newRow("blue 2, red 6: red 4 in the second cell") << "b2 r6 r4";
-        QTest::newRow("red 6, blue 2: red 4") << "r6 b2 r4";
-        QTest::newRow("blue 7, red 3: blue 4") << "b7 r3 b4";
-        QTest::newRow("red 4, blue 4: both vanish") << "r4 b4 ..";
-        QTest::newRow("blue 9, red 9: both vanish") << "b9 r9 ..";
+        // Each row is named by its move, as the table of combinations gives it.
+        for (const char *move : {"r3 r4 r7", "r4 r5 r9", "b4 b5 b9", "r5 r5 b1", "r5 r7 b3", "r9 r9 b9", "b3 b4 b7",
+                                 "b5 b7 r3", "r5 b3 r2", "r2 b3 b1", "b2 r6 r4", "r6 b2 r4", "b7 r3 b4", "r4 b4 ..",
+                                 "b9 r9 .."})
+            QTest::newRow(move) << move;
     }
     void workedMoves()
     {

@@ -33,8 +33,7 @@ static void WriteAll(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
 }
 
-// The file image of a table "score[:name] ..." (`name` by default, '_' for a space), laid out byte by
-// byte apart from the code tested.
+// The file bytes of a table "score[:name] ..." (`name` by default, '_' for a space), laid out apart from the code.
 static QByteArray Image(const QString &table, const QString &name = Zarvel)
 {
     QByteArray image(2560, '\0');
@@ -48,27 +47,16 @@ static QByteArray Image(const QString &table, const QString &name = Zarvel)
     return image;
 }
 
-// What stands at a path: a link's target, then a file's bytes or the size of anything else (a pipe
-// never opened).
+// What stands at a path: a link's target, then a file's bytes or the size of anything else (never opened).
 static QByteArray OnDisk(const QString &path)
 {
     QFile file(path);
-    const QByteArray target = file.symLinkTarget().toUtf8();
     const bool readable = QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
-    return target + (readable ? file.readAll() : QByteArray::number(file.size()));
+    return file.symLinkTarget().toUtf8() + (readable ? file.readAll() : QByteArray::number(file.size()));
 }
 
-// Where the records file stands, for a win over what stands there.
-enum class Folder {
-    Own,                   // a folder of the player's
-    ReadOnly,              // a folder the player may not write in
-    FullDisk,              // on a full disk, with no room for the lock file
-    FullDiskBarTheLock,    // on a full disk, with room for the lock file only
-    OthersLink,            // reached through another user's link in a sticky folder
-    OthersLinkWhileNaming, // the same, the link put there while the name box is open and gone at the warning
-    OtherEncoding,         // the folder the game started in, named in another encoding
-};
-// What stands at the records path before the win.
+// Where the records file is, and what stands at its path, for a win over what stands there.
+enum class Folder { Own, ReadOnly, FullDisk, FullDiskBarTheLock, OthersLink, OthersLinkWhileNaming, OtherEncoding };
 enum class Stands { File, ReadOnlyFile, Nothing, HugeFile, Pipe, Socket, LinkToZero, LinkToFile, Directory };
 
 class RecordsTest : public QObject {
@@ -88,8 +76,7 @@ class RecordsTest : public QObject {
         }
         return table.join(' ');
     }
-    // Wins a game in the time a table entry "seconds:name" gives, the clock running till then, and types
-    // the name in.
+    // Wins a game in the time of a table entry "seconds:name", the clock running till then; types the name.
     void win(const QString &entry)
     {
         Game.SelectState = GameWon;
@@ -102,8 +89,7 @@ class RecordsTest : public QObject {
 private slots:
     void init() { ResetGame(window = ScriptedWindow(), dir.path()); }
 
-    // From no file: defaults saved, the time entered into the table the file holds at the save; clock
-    // stopped, win cleared.
+    // From no file: defaults saved, the time entered into the table as the file holds it; clock stopped, win cleared.
     void aWinTakesItsPlace_data()
     {
         QTest::addColumn<QString>("won"); // as a table entry

@@ -120,7 +120,10 @@ QString WriteAtomically(const QString &target, const QByteArray &image, int perm
 // is 30 s old, and a game killed between creating such a file and writing
 // them leaves one (for the lock or for Qt's ".rmlock" beside it). Its owner
 // held Qt's flock on it from the start, so one that nobody holds and that
-// has stayed empty for a moment is stale.
+// has stayed empty for a moment is stale. A shorter stale time for Qt would
+// not do: the ".rmlock" Qt makes to remove a stale lock keeps the 30 s (Qt 6.4
+// to 6.8), and Qt would take any lock older than that time whose flock it
+// cannot see, a live one in a folder without locks (NFS "nolock") included.
 bool RemoveHalfMadeLock(const QString &name)
 {
     QFile file(name);

@@ -178,12 +178,13 @@ private slots:
         };
         using enum Folder;
         using enum Stands;
-        // Read, then not saved.
+        // Read, then not saved: what is not a table, left as it is.
         row("pipe", Own, Pipe, 2, "");
         row("socket", Own, Socket, 2, "");
         row("link to /dev/zero", Own, LinkToZero, 2, "");
         row("20 MB file", Own, HugeFile, 2, "");
         row("directory", Own, Directory, 2, "");
+        // Saved, or warned of with the reason.
         row("link to a records file", Own, LinkToFile, 0, "");
         row("read-only directory with a writable file", ReadOnly, File, 0, "");
         row("read-only directory with a read-only file", ReadOnly, ReadOnlyFile, 1, qt_error_string(EACCES));

@@ -46,7 +46,7 @@ public:
     // Where a cell stands: any place that tells the cells apart will do.
     static std::pair<int, int> Place(int cell) { return {1000 + cell, 2000 + cell}; }
 
-    void SetCellPicture(int cell, int value) override { cellPicture.at(cell) = value, cellWrites.append({cell, value}); }
+    void SetCellPicture(int i, int value) override { cellPicture.at(i) = value, cellWrites.append({i, value}); }
     void SetCellToolTip(int cell, const QString &text) override { cellToolTip.at(cell) = text; }
     int CellLeft(int cell) const override { return Place(cell).first; }
     int CellTop(int cell) const override { return Place(cell).second; }
@@ -71,7 +71,7 @@ public:
     void EndProgram(int status) override { endedWith = status; }
 
     // Which panel shows: 0 none, else 1 board, 2 records, 3 help; -1 several.
-    int shownPanel() const { return panelVisible[0] + panelVisible[1] + panelVisible[2] > 1 ? -1 : panelVisible[0] + 2 * panelVisible[1] + 3 * panelVisible[2]; }
+    int shownPanel() const { const auto &[b, r, h] = panelVisible; return b + r + h > 1 ? -1 : b + 2 * r + 3 * h; }
 
 private:
     void Open(const Dialog &d) { dialogs.append(d), onDialog ? onDialog(d) : void(); }

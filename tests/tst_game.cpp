@@ -47,7 +47,8 @@ class GameTest : public QObject {
             return "counter labels";
         if (window.markerVisible != (Game.SelectState == OneSelected))
             return "marker shown or hidden";
-        if (window.markerVisible && std::pair(window.markerLeft, window.markerTop) != ScriptedWindow::Place(Game.FirstCell))
+        const std::pair marker(window.markerLeft, window.markerTop);
+        if (window.markerVisible && marker != ScriptedWindow::Place(Game.FirstCell))
             return "marker place";
         return {};
     }
@@ -66,8 +67,9 @@ private slots:
     {
         // value set, tooltip, as a screen reader says it; other spheres stand elsewhere throughout.
         const std::tuple<int, const char *, const char *> steps[] = {
-            {5, "кр. < 5 >", "красная сфера 5"}, {12, "син. < 3 >", "синяя сфера 3"}, {12, "син. < 3 >", "синяя сфера 3"},
-            {0, "", "пусто"}, {9, "кр. < 9 >", "красная сфера 9"}, {10, "син. < 1 >", "синяя сфера 1"}};
+            {5, "кр. < 5 >", "красная сфера 5"}, {12, "син. < 3 >", "синяя сфера 3"},
+            {12, "син. < 3 >", "синяя сфера 3"}, {0, "", "пусто"},
+            {9, "кр. < 9 >", "красная сфера 9"}, {10, "син. < 1 >", "синяя сфера 1"}};
         SetBoard(FewSpheres);
         for (auto [value, tip, spoken] : steps) {
             SetCell(20, value);
@@ -82,8 +84,10 @@ private slots:
     void workedMoves_data()
     {
         QTest::addColumn<QString>("move"); // first, second, result
+        // Each row is named by its move, as the table of combinations gives it.
         for (const char *move : {"r3 r4 r7", "r4 r5 r9", "b4 b5 b9", "r5 r5 b1", "r5 r7 b3", "r9 r9 b9", "b3 b4 b7",
-                                 "b5 b7 r3", "r5 b3 r2", "r2 b3 b1", "b2 r6 r4", "r6 b2 r4", "b7 r3 b4", "r4 b4 ..", "b9 r9 .."})
+                                 "b5 b7 r3", "r5 b3 r2", "r2 b3 b1", "b2 r6 r4", "r6 b2 r4", "b7 r3 b4", "r4 b4 ..",
+                                 "b9 r9 .."})
             QTest::newRow(move) << move;
     }
     void workedMoves()
@@ -107,20 +111,34 @@ private slots:
         QCOMPARE(outOfStep(), QString());
     }
 
+    void aClickActsByTheSelectState_data()
+    {
+        // The selected sphere, if any, is cell 10; cell 20 holds another, cell 33 is empty.
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<int>("after"); // the state after
+        QTest::addColumn<bool>("changes"); // the board
+        QTest::newRow("nothing selected, an empty cell: nothing") << 0 << 33 << 0 << false;
+        QTest::newRow("nothing selected, a sphere: selected") << 0 << 20 << 1 << false;
+        QTest::newRow("one selected, an empty cell: dropped") << 1 << 33 << 0 << false;
+        QTest::newRow("one selected, itself again: kept") << 1 << 10 << 1 << false;
+        QTest::newRow("one selected, another sphere: combined") << 1 << 20 << 0 << true;
+        QTest::newRow("game won, an empty cell: cleared") << 5 << 33 << 0 << false;
+        QTest::newRow("game won, a sphere: nothing") << 5 << 20 << 5 << false;
+    }
     void aClickActsByTheSelectState()
     {
-        // state, clicked cell (the selected sphere is cell 10), state after, board changes
-        const int rows[][4] = {{0, 33, 0, 0}, {0, 20, 1, 0}, {1, 33, 0, 0}, {1, 10, 1, 0}, {1, 20, 0, 1},
-                               {5, 33, 0, 0}, {5, 20, 5, 0}};
-        for (auto [state, clicked, after, changes] : rows) {
-            SetBoard(FewSpheres);
-            Game.SelectState = std::uint8_t(state), Game.FirstCell = 10, Game.FirstValue = 3;
-            window.markerVisible = state != 0;
-            const auto before = Game.Board;
-            CellClick(clicked);
-            QCOMPARE(std::pair(int(Game.SelectState), Game.Board != before), std::pair(after, bool(changes)));
-            QCOMPARE(window.markerVisible, after != 0);
-        }
+        QFETCH(int, state);
+        QFETCH(int, clicked);
+        QFETCH(int, after);
+        QFETCH(bool, changes);
+        SetBoard(FewSpheres);
+        Game.SelectState = std::uint8_t(state), Game.FirstCell = 10, Game.FirstValue = 3;
+        window.markerVisible = state != 0;
+        const auto before = Game.Board;
+        CellClick(clicked);
+        QCOMPARE(std::pair(int(Game.SelectState), Game.Board != before), std::pair(after, changes));
+        QCOMPARE(window.markerVisible, after != 0);
     }
 
     void randomClicksKeepTheWindowInStep()
@@ -150,7 +168,8 @@ private slots:
         NewGame();
         QCOMPARE(SpheresOnBoard(), 24);
         QCOMPARE(outOfStep(), QString());
-        QCOMPARE(std::tuple(window.seconds, window.shownPanel(), window.clockInterval), std::tuple(QString("0"), 1, 1000));
+        QCOMPARE(std::tuple(window.seconds, window.shownPanel(), window.clockInterval),
+                 std::tuple(QString("0"), 1, 1000));
         QCOMPARE(generator.reseeds, 2); // re-seeded at every new game
     }
 
@@ -188,7 +207,8 @@ private slots:
         QFETCH(QString, stored);
         recordfile::Places10 places; // every place 32767 s: any time gets in
         places.fill({32767, "Зарвел"});
-        recordfile::Update(recordfile::ReadFile(RecordsPath()), [&](const QByteArray &) { return recordfile::EncodePlaces(places, {}); });
+        recordfile::Update(recordfile::ReadFile(RecordsPath()),
+                           [&](const QByteArray &) { return recordfile::EncodePlaces(places, {}); });
         NewGame();
         SetBoard(R"(.. .. .. .. .. .. .. ..
                     r7 b7 .. .. .. .. .. ..
@@ -218,7 +238,8 @@ private slots:
             expected.append({2, 0, true});
         QCOMPARE(seen, expected);
         QCOMPARE(std::pair(window.recordName[0], window.recordScore[0]),
-                 stored.isEmpty() ? std::pair(QString("Зарвел"), QString("32767")) : std::pair(QString("Победитель"), stored));
+                 stored.isEmpty() ? std::pair(QString("Зарвел"), QString("32767"))
+                                  : std::pair(QString("Победитель"), stored));
         QCOMPARE(SpheresOnBoard(), 0); // no new game dealt over it
         QCOMPARE(outOfStep(), QString());
     }

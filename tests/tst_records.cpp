@@ -33,42 +33,50 @@ static void WriteAll(const QString &path, const QByteArray &bytes)
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
 }
 
-// The file image of a table "score[:name] ..." (`name` by default, '_' for a space), laid out byte by byte apart from the code tested.
+// The file bytes of a table "score[:name] ..." (`name` by default, '_' for a space), laid out apart from the code.
 static QByteArray Image(const QString &table, const QString &name = Zarvel)
 {
     QByteArray image(2560, '\0');
     for (int n = 0; n < 10; ++n) {
         const QStringList entry = table.split(' ')[n].split(':');
         const QByteArray bytes = QStringEncoder("windows-1251").encode(entry.value(1, name).replace('_', ' '));
+        const int score = entry[0].toInt();
         image.replace(n * 128, bytes.size() + 2, QByteArray(1, char(bytes.size())) + '\0' + bytes);
-        image.replace((n + 10) * 128, 2, QByteArray(1, char(entry[0].toInt())) + char(entry[0].toInt() >> 8));
+        image.replace((n + 10) * 128, 2, QByteArray(1, char(score)) + char(score >> 8));
     }
     return image;
 }
 
-// What stands at a path: a link's target, then a file's bytes or the size of anything else (a pipe never opened).
+// What stands at a path: a link's target, then a file's bytes or the size of anything else (never opened).
 static QByteArray OnDisk(const QString &path)
 {
     QFile file(path);
-    return file.symLinkTarget().toUtf8()
-        + (QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray::number(file.size()));
+    const bool readable = QFileInfo(file).isFile() && file.open(QIODevice::ReadOnly);
+    return file.symLinkTarget().toUtf8() + (readable ? file.readAll() : QByteArray::number(file.size()));
 }
+
+// Where the records file is, and what stands at its path, for a win over what stands there.
+enum class Folder { Own, ReadOnly, FullDisk, FullDiskBarTheLock, OthersLink, OthersLinkWhileNaming, OtherEncoding };
+enum class Stands { File, ReadOnlyFile, Nothing, HugeFile, Pipe, Socket, LinkToZero, LinkToFile, Directory };
 
 class RecordsTest : public QObject {
     Q_OBJECT
     ScriptedWindow window;
     // Many saves: on a RAM disk where there is one, they wait for no disk.
-    QTemporaryDir dir{(QFileInfo("/dev/shm").isWritable() ? "/dev/shm" : QDir::tempPath()) + "/tarmelon-records-XXXXXX"};
+    QTemporaryDir dir{(QFileInfo("/dev/shm").isWritable() ? "/dev/shm" : QDir::tempPath())
+                      + "/tarmelon-records-XXXXXX"};
 
     // The table on the panel, written as for Image.
     QString shown() const
     {
         QStringList table;
-        for (int n = 0; n < 10; ++n)
-            table << window.recordScore[n] + (window.recordName[n] == Zarvel ? "" : ":" + QString(window.recordName[n]).replace(' ', '_'));
+        for (int n = 0; n < 10; ++n) {
+            const QString name = window.recordName[n];
+            table << window.recordScore[n] + (name == Zarvel ? "" : ":" + QString(name).replace(' ', '_'));
+        }
         return table.join(' ');
     }
-    // Wins a game in the time a table entry "seconds:name" gives, the clock running till then, and types the name in.
+    // Wins a game in the time of a table entry "seconds:name", the clock running till then; types the name.
     void win(const QString &entry)
     {
         Game.SelectState = GameWon;
@@ -81,7 +89,7 @@ class RecordsTest : public QObject {
 private slots:
     void init() { ResetGame(window = ScriptedWindow(), dir.path()); }
 
-    // From no file: defaults saved, the time entered into the table the file holds at the save; clock stopped, win cleared.
+    // From no file: defaults saved, the time entered into the table as the file holds it; clock stopped, win cleared.
     void aWinTakesItsPlace_data()
     {
         QTest::addColumn<QString>("won"); // as a table entry
@@ -90,27 +98,33 @@ private slots:
         QTest::addColumn<int>("place"); // the one entered, 0 for none
         const QByteArray none;
         const QString long9 = "900:" + QString(126, u'Щ');
-        QTest::newRow("650 s: place 3") << "650:Ёжик" << none << "500 600 650:Ёжик 700 800 900 1000 1100 1200 1300" << 3;
-        QTest::newRow("an empty name keeps the place") << "650:" << none << "500 600 650: 700 800 900 1000 1100 1200 1300" << 3;
-        QTest::newRow("700 s: below the equal time") << "700:Ann" << none << "500 600 700 700:Ann 800 900 1000 1100 1200 1300" << 4;
-        QTest::newRow("below an equal row, name and time") << "700:Ann" << Image("500 600 700:Ann 800 900 1000 1100 1200 1300 1400")
-            << "500 600 700:Ann 700:Ann 800 900 1000 1100 1200 1300" << 4;
-        QTest::newRow("1399 s: place 10") << "1399:Ann" << none << "500 600 700 800 900 1000 1100 1200 1300 1399:Ann" << 10;
-        QTest::newRow("1400 s: no place") << "1400:Ann" << none << Defaults << 0;
-        QTest::newRow("'?' for what the code page lacks, cut to 126 bytes") << "50:Li李😀ok" + QString(200, 'x') << none
-            << "50:Li??ok" + QString(120, 'x') + " 500 600 700 800 900 1000 1100 1200 1300" << 1;
-        QTest::newRow("control characters typed or read become spaces") << "650:Ann\nB\t\x1a\u0085ob"
-            << Image("100:Юлия\r\n\x7f 200 300 400 500 600 700 800 900 1000") << "100:Юлия___ 200 300 400 500 600 650:Ann_B___ob 700 800 900" << 7;
-        QTest::newRow("names moved byte for byte, the bytes after record 20 kept") << "650:Ann"
-            << Image("100:Юлия 200 300 400 500 600 700 800 " + long9 + " 1000") + "tail after record 20"
-            << "100:Юлия 200 300 400 500 600 650:Ann 700 800 " + long9 << 7;
-        QTest::newRow("no first score: reset") << "650:Ann" << QByteArray("\x03\x00Bob", 5).leftJustified(1280, '\0') << Ann650 << 3;
-        QTest::newRow("a zero in place 2 and a negative score stay, and no time takes their places") << "650:Ann"
-            << Image("500 0 -7 800 900 1000 1100 1200 1300 1400") << "500 0 -7 650:Ann 800 900 1000 1100 1200 1300" << 4;
-        QTest::newRow("another game's record entered meanwhile") << "650:Ann"
-            << Image("500 600 640:Bob 700 800 900 1000 1100 1200 1300") << "500 600 640:Bob 650:Ann 700 800 900 1000 1100 1200" << 4;
-        QTest::newRow("no place left meanwhile") << "650:Ann"
-            << Image("100 200 300 400 500 600 650 650 650 650") << "100 200 300 400 500 600 650 650 650 650" << 0;
+        const auto row = [](const char *name, const QString &won, const QByteArray &meanwhile,
+                            const QString &table, int place) {
+            QTest::newRow(name) << won << meanwhile << table << place;
+        };
+        row("650 s: place 3", "650:Ёжик", none, "500 600 650:Ёжик 700 800 900 1000 1100 1200 1300", 3);
+        row("an empty name keeps the place", "650:", none, "500 600 650: 700 800 900 1000 1100 1200 1300", 3);
+        row("700 s: below the equal time", "700:Ann", none, "500 600 700 700:Ann 800 900 1000 1100 1200 1300", 4);
+        row("below an equal row, name and time", "700:Ann", Image("500 600 700:Ann 800 900 1000 1100 1200 1300 1400"),
+            "500 600 700:Ann 700:Ann 800 900 1000 1100 1200 1300", 4);
+        row("1399 s: place 10", "1399:Ann", none, "500 600 700 800 900 1000 1100 1200 1300 1399:Ann", 10);
+        row("1400 s: no place", "1400:Ann", none, Defaults, 0);
+        row("'?' for what the code page lacks, cut to 126 bytes", "50:Li李😀ok" + QString(200, 'x'), none,
+            "50:Li??ok" + QString(120, 'x') + " 500 600 700 800 900 1000 1100 1200 1300", 1);
+        row("control characters typed or read become spaces", "650:Ann\nB\t\x1a\u0085ob",
+            Image("100:Юлия\r\n\x7f 200 300 400 500 600 700 800 900 1000"),
+            "100:Юлия___ 200 300 400 500 600 650:Ann_B___ob 700 800 900", 7);
+        row("names moved byte for byte, the bytes after record 20 kept", "650:Ann",
+            Image("100:Юлия 200 300 400 500 600 700 800 " + long9 + " 1000") + "tail after record 20",
+            "100:Юлия 200 300 400 500 600 650:Ann 700 800 " + long9, 7);
+        row("no first score: reset", "650:Ann", QByteArray("\x03\x00Bob", 5).leftJustified(1280, '\0'), Ann650, 3);
+        row("a zero in place 2 and a negative score stay, and no time takes their places", "650:Ann",
+            Image("500 0 -7 800 900 1000 1100 1200 1300 1400"), "500 0 -7 650:Ann 800 900 1000 1100 1200 1300", 4);
+        row("another game's record entered meanwhile", "650:Ann",
+            Image("500 600 640:Bob 700 800 900 1000 1100 1200 1300"),
+            "500 600 640:Bob 650:Ann 700 800 900 1000 1100 1200", 4);
+        row("no place left meanwhile", "650:Ann", Image("100 200 300 400 500 600 650 650 650 650"),
+            "100 200 300 400 500 600 650 650 650 650", 0);
     }
     void aWinTakesItsPlace()
     {
@@ -120,103 +134,172 @@ private slots:
         QFETCH(int, place);
         window.onDialog = [&](const Dialog &) { // put in the file's place, as another game's save does
             if (!meanwhile.isNull())
-                WriteAll(dir.filePath("saved"), meanwhile), std::filesystem::rename(dir.filePath("saved").toStdString(), RecordsPath().toStdString());
+                WriteAll(dir.filePath("saved"), meanwhile),
+                    std::filesystem::rename(dir.filePath("saved").toStdString(), RecordsPath().toStdString());
         };
         win(won);
-        QCOMPARE(std::tuple(shown(), window.clockInterval, int(Game.SelectState)), std::tuple(table, 0, NothingSelected));
+        QCOMPARE(std::tuple(shown(), window.clockInterval, int(Game.SelectState)),
+                 std::tuple(table, 0, NothingSelected));
         QCOMPARE(EnteredPlace, place);
         QCOMPARE(OnDisk(RecordsPath()), Image(table) + meanwhile.mid(2560));
-        WriteAll(dir.filePath("any new file"), {}); // the records file's mode: as any new file's, or as the one replaced
+        // The records file's mode: as any new file's, or as the one replaced.
+        WriteAll(dir.filePath("any new file"), {});
         QCOMPARE(QFileInfo(RecordsPath()).permissions(), QFileInfo(dir.filePath("any new file")).permissions());
     }
 
-    // A win over what stands at the records path, on a full disk, or in a folder named in another encoding: shown, then saved, or warned of.
+    // The layout with no disk: the bytes of the default table as the records file's description gives
+    // them, the bytes after record 20 kept, and the table read back, a score cut in half included.
+    void theLayoutByteForByte()
+    {
+        recordfile::Places10 places;
+        for (int n = 1; n <= 10; ++n)
+            places[n - 1] = {std::int16_t(100 * n + 400), Zarvel};
+        const QByteArray image = recordfile::EncodePlaces(places, QByteArray(3000, 'x'));
+        QCOMPARE(image.left(8), QByteArray("\x06\x00", 2) + QStringEncoder("windows-1251").encode(Zarvel));
+        QCOMPARE(image.mid(1280, 2), QByteArray("\xf4\x01")); // the score of place 1, 500
+        QCOMPARE(image.mid(2432, 2), QByteArray("\x78\x05")); // the score of place 10, 1400
+        QCOMPARE(image, Image(Defaults) + QByteArray(440, 'x'));
+        QCOMPARE(recordfile::DecodePlaces(image), places);
+        places[0].Score = 0xf4;
+        std::for_each(places.begin() + 1, places.end(), [](RecordEntry &e) { e.Score = 0; });
+        QCOMPARE(recordfile::DecodePlaces(image.left(1281)), places);
+    }
+
+    // A win over what stands at the records path, on a full disk, or in a folder named in another encoding:
+    // shown, then saved, or warned of.
     void aWinOverWhatStandsThere_data()
     {
+        QTest::addColumn<Folder>("folder");
+        QTest::addColumn<Stands>("stands");
         QTest::addColumn<int>("messages"); // none: saved
         QTest::addColumn<QString>("reason"); // in the last box
-        for (const char *thing : {"pipe", "socket", "link to /dev/zero", "20 MB file", "directory"})
-            QTest::newRow(thing) << 2 << ""; // read, then not saved
-        QTest::newRow("link to a records file") << 0 << "";
-        QTest::newRow("read-only directory with a writable file") << 0 << "";
-        QTest::newRow("read-only directory with a read-only file") << 1 << qt_error_string(EACCES);
-        QTest::newRow("read-only directory with no file") << 2 << "нельзя записывать"; // defaults, then the record
-        QTest::newRow("full disk with no room for the lock file") << 1 << "блокировки";
-        QTest::newRow("full disk with room for the lock file only") << 1 << qt_error_string(ENOSPC);
-        QTest::newRow("another user's link in a sticky folder") << 2 << "другого пользователя"; // whatever fs.protected_symlinks says
-        QTest::newRow("another user's link put there while the name box is open") << 1 << "другого пользователя";
-        QTest::newRow("records file, in a folder named in another encoding") << 0 << "";
-        QTest::newRow("directory, in a folder named in another encoding") << 2 << "/bad\uFFFD/tarmelon.dat\n"; // readable
+        const auto row = [](const char *name, Folder folder, Stands stands, int messages, const QString &reason) {
+            QTest::newRow(name) << folder << stands << messages << reason;
+        };
+        using enum Folder;
+        using enum Stands;
+        // Read, then not saved: what is not a table, left as it is.
+        row("pipe", Own, Pipe, 2, "");
+        row("socket", Own, Socket, 2, "");
+        row("link to /dev/zero", Own, LinkToZero, 2, "");
+        row("20 MB file", Own, HugeFile, 2, "");
+        row("directory", Own, Directory, 2, "");
+        // Saved, or warned of with the reason.
+        row("link to a records file", Own, LinkToFile, 0, "");
+        row("read-only directory with a writable file", ReadOnly, File, 0, "");
+        row("read-only directory with a read-only file", ReadOnly, ReadOnlyFile, 1, qt_error_string(EACCES));
+        row("read-only directory with no file", ReadOnly, Nothing, 2, "нельзя записывать"); // defaults, then the record
+        row("full disk with no room for the lock file", FullDisk, File, 1, "блокировки");
+        row("full disk with room for the lock file only", FullDiskBarTheLock, File, 1, qt_error_string(ENOSPC));
+        // Whatever fs.protected_symlinks says.
+        row("another user's link in a sticky folder", OthersLink, File, 2, "другого пользователя");
+        row("another user's link put there while the name box is open", OthersLinkWhileNaming, File, 1,
+            "другого пользователя");
+        row("records file, in a folder named in another encoding", OtherEncoding, File, 0, "");
+        row("directory, in a folder named in another encoding", OtherEncoding, Directory, 2,
+            "/bad\uFFFD/tarmelon.dat\n"); // readable
     }
     void aWinOverWhatStandsThere()
     {
+        QFETCH(Folder, folder);
+        QFETCH(Stands, stands);
         QFETCH(int, messages);
         QFETCH(QString, reason);
-        const QString thing = QTest::currentDataTag();
-        const QString shared = qEnvironmentVariable("TARMELON_SHARED"); // run_confined.sh: shared/tarmelon.dat, a link to plain/tarmelon.dat
-        const auto lead = [&](const QString &folder) { QFile::remove(shared + "/current"); return QFile::link(folder, shared + "/current"); };
-        const QByteArray folder = QFile::encodeName(dir.path()) + "/bad\xff";
-        const auto leave = qScopeGuard([&] { QDir::setCurrent(dir.path()), std::filesystem::remove_all(folder.constData()); });
-        if (thing.startsWith("full disk"))
+        // From run_confined.sh: a folder with shared/, a sticky folder where another user has linked
+        // tarmelon.dat to plain/tarmelon.dat. Its link "current" leads to either.
+        const QString confined = qEnvironmentVariable("TARMELON_SHARED");
+        const auto lead = [&](const QString &to) {
+            QFile::remove(confined + "/current");
+            return QFile::link(to, confined + "/current");
+        };
+        const QByteArray badName = QFile::encodeName(dir.path()) + "/bad\xff";
+        const auto leave = qScopeGuard([&] {
+            QDir::setCurrent(dir.path()), std::filesystem::remove_all(badName.constData());
+        });
+        const bool fullDisk = folder == Folder::FullDisk || folder == Folder::FullDiskBarTheLock;
+        const bool othersLink = folder == Folder::OthersLink || folder == Folder::OthersLinkWhileNaming;
+        if (fullDisk)
             DataDir = qEnvironmentVariable("TARMELON_SMALL_DISK");
-        else if (thing.startsWith("another user's link")) // the records name leads through the player's own link to a folder
-            DataDir = shared.isEmpty() || !QDir(shared).mkpath("plain") || !lead("plain") ? "" : shared + "/current";
+        else if (othersLink) // the records name leads through the player's own link to a folder
+            DataDir = !confined.isEmpty() && QDir(confined).mkpath("plain") && lead("plain") ? confined + "/current"
+                                                                                              : "";
         if (DataDir.isEmpty())
             QSKIP("needs run_confined.sh");
-        if (thing.endsWith("another encoding")) { // the game started there
-            QVERIFY(::mkdir(folder, 0700) == 0 && ::chdir(folder) == 0);
+        if (folder == Folder::OtherEncoding) { // the game started there
+            QVERIFY(::mkdir(badName, 0700) == 0 && ::chdir(badName) == 0);
             Main();
         }
-        if (thing == "pipe" || thing == "socket")
-            QCOMPARE(::mknod(QFile::encodeName(RecordsPath()), (thing == "pipe" ? S_IFIFO : S_IFSOCK) | 0600, 0), 0);
-        else if (thing.startsWith("link"))
-            QVERIFY(QFile::link(thing.endsWith("/dev/zero") ? "/dev/zero" : "real.dat", RecordsPath()));
-        else if (thing.startsWith("directory"))
+        const QByteArray path = QFile::encodeName(RecordsPath());
+        if (stands == Stands::Pipe || stands == Stands::Socket)
+            QCOMPARE(::mknod(path, (stands == Stands::Pipe ? S_IFIFO : S_IFSOCK) | 0600, 0), 0);
+        else if (stands == Stands::LinkToZero || stands == Stands::LinkToFile)
+            QVERIFY(QFile::link(stands == Stands::LinkToZero ? "/dev/zero" : "real.dat", RecordsPath()));
+        else if (stands == Stands::Directory)
             QVERIFY(QDir().mkpath(RecordsPath() + "/keep"));
-        const QByteArray tail(thing == "20 MB file" ? 20'000'000 : 56 * 1024, 't'); // 15 pages: no copy fits in the 8 left
-        if (!QFileInfo::exists(RecordsPath()) && !thing.endsWith("no file"))
+        // 15 pages: no copy fits in the 8 left on the small disk.
+        const QByteArray tail(stands == Stands::HugeFile ? 20'000'000 : 56 * 1024, 't');
+        if (!QFileInfo::exists(RecordsPath()) && stands != Stands::Nothing)
             WriteAll(RecordsPath(), Image(Defaults) + tail); // the file itself, or the link's target
-        if (thing.startsWith("read-only")) {
-            QFile::setPermissions(RecordsPath(), messages ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner);
+        if (stands == Stands::ReadOnlyFile)
+            QFile::setPermissions(RecordsPath(), QFile::ReadOwner);
+        if (folder == Folder::ReadOnly) {
             QFile::setPermissions(DataDir, QFile::ReadOwner | QFile::ExeOwner);
             if (QTemporaryDir(DataDir + "/probe").isValid())
                 QSKIP("file permissions do not bite this user: run_confined.sh");
-        } else if (thing.startsWith("full disk")) {
+        } else if (fullDisk) {
             QFile filler(DataDir + "/filler"); // emptied first when left from the row before, then filling the disk
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && filler.write(QByteArray(256 * 1024, 'f')) > 0);
-            QVERIFY(filler.resize(filler.size() - (thing.endsWith("only") ? 32 * 1024 : 0)));
-        } else if (thing.startsWith("another user's link")) { // there from the start, or put there at the name box and back at the warning
-            window.onDialog = [&](const Dialog &d) { QVERIFY(!thing.endsWith("open") || lead(d.kind == "input" ? "shared" : "plain")); };
-            QVERIFY(thing.endsWith("open") || lead("shared"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                    && filler.write(QByteArray(256 * 1024, 'f')) > 0);
+            QVERIFY(filler.resize(filler.size() - (folder == Folder::FullDiskBarTheLock ? 32 * 1024 : 0)));
+        } else if (folder == Folder::OthersLinkWhileNaming) { // put there at the name box, back at the warning
+            window.onDialog = [&](const Dialog &d) { QVERIFY(lead(d.kind == "input" ? "shared" : "plain")); };
+        } else if (folder == Folder::OthersLink) { // there from the start
+            QVERIFY(lead("shared"));
         }
         // The file, and the directory with no new file left in it.
-        const auto disk = [] { return std::pair(OnDisk(RecordsPath()), QDir(DataDir).entryList(QDir::AllEntries | QDir::Hidden)); };
+        const auto disk = [] {
+            return std::pair(OnDisk(RecordsPath()), QDir(DataDir).entryList(QDir::AllEntries | QDir::Hidden));
+        };
         const auto [file, entries] = disk();
         win("650:Ann");
         QFile::setPermissions(DataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(std::pair(shown(), int(window.dialogs.size()) - 1), std::pair(Ann650, messages)); // shown, saved or not; the name asked
+        // Shown, saved or not; the name asked.
+        QCOMPARE(std::pair(shown(), int(window.dialogs.size()) - 1), std::pair(Ann650, messages));
         QVERIFY2(window.dialogs.last().text.contains(reason), qPrintable(window.dialogs.last().text));
-        QCOMPARE(disk(), std::pair(messages ? file : QByteArray(file).replace(Image(Defaults), Image(Ann650)), entries));
+        const QByteArray saved = QByteArray(file).replace(Image(Defaults), Image(Ann650));
+        QCOMPARE(disk(), std::pair(messages ? file : saved, entries));
     }
 
     // The data folder by the XDG rules: a relative value ignored, bytes that are not UTF-8 kept as they are.
+    void theDataFolderFollowsTheXdgRules_data()
+    {
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QByteArray>("data"); // XDG_DATA_HOME
+        QTest::addColumn<QString>("folder"); // as the player reads it
+        const QString own = QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.local/share/tarmelon";
+        const QByteArray bad = QFile::encodeName(dir.path()) + "/bad\xff";
+        QTest::newRow("a relative XDG_DATA_HOME: HOME's") << QByteArray("/h") << QByteArray("relative/data")
+                                                         << "/h/.local/share/tarmelon";
+        QTest::newRow("a relative HOME: the password database's") << QByteArray("relative") << QByteArray() << own;
+        QTest::newRow("an absolute XDG_DATA_HOME") << QByteArray() << QByteArray("/d") << "/d/tarmelon";
+        QTest::newRow("not UTF-8: made there byte for byte") << QByteArray("/h") << bad + "/data"
+                                                             << dir.path() + "/bad\uFFFD/data/tarmelon";
+    }
     void theDataFolderFollowsTheXdgRules()
     {
-        const QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME"), bad = QFile::encodeName(dir.path()) + "/bad\xff";
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, folder);
+        const QByteArray homeWas = qgetenv("HOME"), dataWas = qgetenv("XDG_DATA_HOME");
         const auto restore = qScopeGuard([&] {
-            qputenv("HOME", home), qputenv("XDG_DATA_HOME", data), std::filesystem::remove_all(bad.constData());
+            qputenv("HOME", homeWas), qputenv("XDG_DATA_HOME", dataWas);
+            std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString() + "/bad\xff");
         });
-        const QString own = QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.local/share/tarmelon";
-        const std::tuple<QByteArray, QByteArray, QString> rows[] = {
-            {"/h", "relative/data", "/h/.local/share/tarmelon"}, {"relative", "", own}, {"", "/d", "/d/tarmelon"}};
-        for (const auto &[homeSet, dataSet, folder] : rows) {
-            qputenv("HOME", homeSet), qputenv("XDG_DATA_HOME", dataSet);
-            QCOMPARE(recordfile::DataFolder(), folder);
-        }
-        qputenv("XDG_DATA_HOME", bad + "/data");
-        const QString made = recordfile::DataFolder(); // made there, byte for byte
-        QVERIFY(QFileInfo(made).isDir());
-        QCOMPARE(recordfile::Readable(made), dir.path() + "/bad\uFFFD/data/tarmelon");
+        qputenv("HOME", home), qputenv("XDG_DATA_HOME", data);
+        const QString made = recordfile::DataFolder();
+        QCOMPARE(recordfile::Readable(made), folder);
+        if (made != folder) // reached through a handle: the folder is there
+            QVERIFY(QFileInfo(made).isDir());
     }
 
     // Table k names every place "k"; a save reads table k and writes k + 1.
@@ -224,7 +307,10 @@ private slots:
     {
         const auto table = [](int k) { return Image(Defaults, QString::number(k)) + "tail after record 20"; };
         const auto k = [](const QByteArray &image) { return recordfile::DecodePlaces(image)[0].Name.toInt(); };
-        const auto save = [&] { return recordfile::Update(recordfile::ReadFile(RecordsPath()), [&](auto &image) { return std::optional(table(k(image) + 1)); }); };
+        const auto save = [&] {
+            return recordfile::Update(recordfile::ReadFile(RecordsPath()),
+                                      [&](auto &image) { return std::optional(table(k(image) + 1)); });
+        };
         const auto saving = [&](int saves) { // a child process that saves so many times (-1: till killed), within 10 s
             if (const pid_t child = fork(); child != 0)
                 return child;
@@ -244,7 +330,8 @@ private slots:
             const QByteArray file = OnDisk(RecordsPath());
             QCOMPARE(WTERMSIG(status), SIGKILL);
             QCOMPARE(file, table(k(file))); // whole
-            QVERIFY2(k(file) >= last, qPrintable(QString("round %1: table %2 after %3").arg(round).arg(k(file)).arg(last)));
+            const QString order = QString("round %1: table %2 after %3").arg(round).arg(k(file)).arg(last);
+            QVERIFY2(k(file) >= last, qPrintable(order));
             last = k(file);
         }
         // The last kill's lock is recovered, and an empty one, left before Qt wrote its owner (Qt waits 30 s on it).
@@ -266,16 +353,19 @@ private slots:
         const QByteArray base = recordfile::EncodePlaces(full, QByteArray(2600, '\xee'));
         QRandomGenerator random(20240611);
         for (qint64 images = 1; images <= 100'000 && !QTest::currentTestFailed(); ++images) {
-            QByteArray image = base.left(random.bounded(base.size() + 1)); // random words in a random cut, now and then padded
+            // Random words in a random cut, now and then padded.
+            QByteArray image = base.left(random.bounded(base.size() + 1));
             image += QByteArray(random.bounded(50) ? 0 : random.bounded(int(recordfile::MaxFileBytes) - 2600), 'z');
-            for (int m = random.bounded(1, 9); m > 0 && !image.isEmpty(); --m) { // each at a record's start, or anywhere
+            // Each at a record's start, or anywhere.
+            for (int m = random.bounded(1, 9); m > 0 && !image.isEmpty(); --m) {
                 const qsizetype at = random.bounded(image.size()), word = random.bounded(0x10000);
                 image.replace(random.bounded(2) ? at - at % 128 : at, 2, QByteArray(1, char(word)) + char(word >> 8));
             }
             // Names fit; every eighth image shown as read, or reset from zeros.
             const recordfile::Places10 places = recordfile::DecodePlaces(image);
             QFile file(RecordsPath());
-            const bool shown = images % 8 == 0 && file.open(QIODevice::WriteOnly) && file.write(image) == image.size() && file.flush();
+            const bool shown = images % 8 == 0 && file.open(QIODevice::WriteOnly)
+                && file.write(image) == image.size() && file.flush();
             if (shown)
                 ShowRecords();
             for (int n = 0; n < recordfile::Places; ++n) {

@@ -89,6 +89,30 @@ def keys_to(here, there):
     return ["Down" if to_row > row else "Up"] * abs(to_row - row) + ["Right" if to_col > col else "Left"] * abs(to_col - col)
 
 
+def win_by_keys(app, table, xdotool):
+    """Plays the dealt board to its end by arrow keys and Space, as a player
+    would, up to the victory box; returns the number of moves."""
+    having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
+    won = lambda: any(w and w.name == "Победа!" for w in app)
+    wait_for("focus on the top-left cell", lambda: having(pyatspi.STATE_FOCUSED) == [0])
+    here, moves = 0, 0
+    while any(board := read_board(table)):
+        first, second = choose_move(board)
+        for cell in (first, second):
+            if keys_to(here, cell):
+                xdotool("key", "--delay", "1", *keys_to(here, cell))
+                wait_for(f"focus on cell {cell}", lambda: having(pyatspi.STATE_FOCUSED) == [cell])
+            here = cell
+            xdotool("key", "space")
+            # The first press selects the sphere; the second combines the
+            # two and drops the selection, unless the victory box is open.
+            wait_for(f"move {moves} from {board}", lambda: having(pyatspi.STATE_SELECTED) == [first]
+                     if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
+        moves += 1
+    wait_for("victory box", won)
+    return moves
+
+
 def orca(binary):
     """A game won by keys alone in Xvfb under Orca, started as from the menu: at
     each step Orca says what the focus cell holds; each move's result and the

@@ -3,6 +3,7 @@
 
 #include "board.h"
 #include "boardaccessible.h"
+#include "busgate.h"
 #include "commands.h"
 #include "elements.h"
 #include "helptext.h"
@@ -51,6 +52,7 @@ MainWindow::MainWindow()
 {
     // Before any part of the window meets a screen reader.
     QAccessible::installFactory(AccessibleFactory);
+    GuardAccessibilityBus();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Тармелон"));
     setWindowIcon(ProgramIcon());

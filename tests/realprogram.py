@@ -223,6 +223,10 @@ def orca(binary):
             b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
             + b"".join(seconds.to_bytes(2, "little").ljust(128, b"\0") for _, seconds in records))
         xdotool("type", "Klava✓")
+        # Orca's "say word" with the caret after the last letter: Qt's text
+        # code once spun for ever on the word there.
+        xdotool("key", "KP_Begin")
+        hear("Klava")
         xdotool("key", "Return")
         hear(f"Ваше место 4: Klava\\S*, {time_taken}")
         lines = said()

@@ -7,13 +7,10 @@
 
 namespace tarmelon {
 
-QString CellWords(int value, bool spoken)
+QString CellWords(int value)
 {
     if (value == EmptyValue)
-        return spoken ? QStringLiteral("пусто") : QString();
-    if (spoken)
-        return (IsBlue(value) ? QStringLiteral("синяя сфера %1") : QStringLiteral("красная сфера %1"))
-            .arg(SphereSize(value));
+        return {};
     return (IsBlue(value) ? QStringLiteral("син. < %1 >") : QStringLiteral("кр. < %1 >"))
         .arg(SphereSize(value));
 }

@@ -11,6 +11,7 @@
 #include "ui/elements.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
+#include "ui/speech/words.h"
 #include "records/records.h"
 
 #include <QAbstractButton>
@@ -184,6 +185,33 @@ private slots:
         QCOMPARE(records->cellAt(0, 0)->text(QAccessible::Name), "<h1>Огромный</h1>"); // a table to a screen reader
         // What the accessibility bus may ask, out of range or overflowing: nothing.
         QVERIFY(!records->cellAt(0, 2) && !records->cellAt(INT_MAX, INT_MAX) && records->rowDescription(INT_MAX).isEmpty());
+    }
+
+    // A move's news comes from the cells the game showed during the click, in their order; a cell's press clicks it.
+    void aScreenReaderHearsWhatTheGameShowed()
+    {
+        const auto news = [](int selected, std::initializer_list<int> shown, int selectedAfter) {
+            MoveNews move;
+            move.Begin(selected);
+            for (int value : shown)
+                move.CellShown(value);
+            return move.End(selectedAfter);
+        };
+        const QString counts = SpokenCounts();
+        QCOMPARE(news(3, {0, 12, 5}, -1), "Появилось сфер: 1. " + counts);
+        QCOMPARE(news(3, {0, 7, 1, 15, 2}, -1), "Появилось сфер: 3. " + counts);
+        QCOMPARE(news(3, {0, 0}, -1), "Обе сферы исчезли. Появилось сфер: 0. " + counts);
+        QCOMPARE(news(-1, {}, 9), QString());
+        QCOMPARE(news(9, {}, -1), "Выбор снят");
+        QVERIFY(!news(9, {}, 9));
+
+        find<QAbstractButton>("Toolbar1_1")->click();
+        const int sphere = int(std::find_if(Game.Board.begin(), Game.Board.end(), [](int v) { return v; }) - Game.Board.begin());
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(board())->child(sphere);
+        QCOMPARE(cell->text(QAccessible::Name), SpokenCell(Game.Board[sphere], false));
+        cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(std::pair(int(Game.SelectState), int(Game.FirstCell)), std::pair(int(OneSelected), sphere));
+        QVERIFY(cell->text(QAccessible::Name).endsWith(", выбрана"));
     }
 
     // A button pressed by another route than the mouse or the keys, as a screen reader presses it, waits for the box.

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "board.h"
 
-#include "boardaccessible.h"
 #include "commands.h"
 #include "elements.h"
 #include "layout.h"
 #include "pictures.h"
-#include "game/board.h"
 #include "game/checked.h"
 #include "game/moves.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -35,14 +32,6 @@ constexpr QSize BoardSize{Pitch * (BoardSide - 1) + CellSize.width(),
 
 constexpr int FrameWidth = 2;
 const QColor FrameColour(255, 214, 0); // amber: stands out on black, on red and on blue
-
-void SendEvent(QAccessibleInterface *cell, QAccessible::Event type)
-{
-    if (!cell)
-        return;
-    QAccessibleEvent event(cell, type);
-    QAccessible::updateAccessibility(&event);
-}
 
 } // namespace
 
@@ -183,10 +172,8 @@ void Board::SetCellPicture(int cell, int value)
     picture->setPixmap(ValuePicture(value)); // shared with the holder, not copied
     if (picture->size() != CellSize) // even an equal size makes Qt recount what the cells cover
         picture->resize(CellSize);
-    if (QAccessible::isActive())
-        SendEvent(QAccessible::queryAccessibleInterface(this)->tableInterface()->cellAt(
-                      cell / BoardSide, cell % BoardSide),
-                  QAccessible::NameChanged);
+    moveNews_.CellShown(value);
+    TellCellChanged(this, cell);
 }
 
 void Board::SetCellToolTip(int cell, const QString &text)
@@ -206,29 +193,8 @@ void Board::SetMarkerVisible(bool visible)
     marker_->setVisible(visible);
     // The game picks its sphere before it shows the marker, and hides the
     // marker before it forgets the sphere.
-    const int before = selected_;
-    selected_ = visible && Game.SelectState == OneSelected ? Game.FirstCell : -1;
-    if (before == selected_ || !QAccessible::isActive())
-        return;
-    // Both cells' names gain or lose ", выбрана": a screen reader that keeps
-    // names would otherwise read an emptied cell as still selected.
-    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(this)->tableInterface();
-    for (int cell : {before, selected_}) {
-        if (cell < 0)
-            continue;
-        QAccessibleInterface *iface = table->cellAt(cell / BoardSide, cell % BoardSide);
-        QAccessible::State selected;
-        selected.selected = true;
-        QAccessibleStateChangeEvent event(iface, selected);
-        QAccessible::updateAccessibility(&event);
-        SendEvent(iface, QAccessible::NameChanged);
-    }
-}
-
-QString Board::CellName(int cell) const
-{
-    const QString words = CellWords(Game.Board[Subscript(cell, 0, CellCount - 1)], true);
-    return cell == selected_ ? words + QStringLiteral(", выбрана") : words;
+    const int before = std::exchange(selected_, visible && Game.SelectState == OneSelected ? Game.FirstCell : -1);
+    TellSelectionChanged(this, before, selected_);
 }
 
 QRect Board::CellScreenRect(int cell) const
@@ -270,9 +236,7 @@ void Board::SetFocusCell(int cell)
 
 void Board::AnnounceFocusCell()
 {
-    // A screen reader reads the cell only when the cell itself gets the focus.
-    if (QAccessible::isActive())
-        SendEvent(QAccessible::queryAccessibleInterface(this)->focusChild(), QAccessible::Focus);
+    TellFocusCell(this);
 }
 
 void Board::TakeFocus(bool pointing)
@@ -292,34 +256,23 @@ void Board::CellClicked(int cell)
     Click(cell);
 }
 
+void Board::PressCell(int cell)
+{
+    SetFocusCell(cell);
+    Click(cell);
+}
+
 void Board::Click(int cell)
 {
     if (QApplication::activeModalWidget()) // the box alone answers
         return;
-    const auto before = Game.Board;
-    const int selected = SelectedCell();
+    moveNews_.Begin(SelectedCell());
     RunHandler([cell] { CellClick(cell); });
+    const std::optional<QString> news = moveNews_.End(SelectedCell());
     // A won game has moved on to its boxes and the records, which speak for
     // themselves.
-    if (ProgramEnding() || !isVisible())
-        return;
-    if (Game.Board != before) {
-        const int spheres = Game.RedCount + Game.BlueCount;
-        const auto had = static_cast<int>(std::count_if(before.begin(), before.end(), [](int v) { return v; }));
-        const bool stays = Game.Board[static_cast<std::size_t>(cell)] != EmptyValue;
-        // Two spheres went, one came back unless both vanished.
-        Tell(QStringLiteral("%1Появилось сфер: %2. %3")
-                 .arg(stays ? QString() : QStringLiteral("Обе сферы исчезли. "))
-                 .arg(spheres - had + 2 - int(stays))
-                 .arg(Counts()));
-    } else if (SelectedCell() != selected) {
-        Tell(SelectedCell() < 0 ? QStringLiteral("Выбор снят") : QString());
-    }
-}
-
-QString Board::Counts()
-{
-    return QStringLiteral("Красных %1, синих %2").arg(Game.RedCount).arg(Game.BlueCount);
+    if (news && !ProgramEnding() && isVisible())
+        Tell(*news);
 }
 
 void Board::Tell(const QString &news)
@@ -336,10 +289,7 @@ void Board::SetNews(const QString &news)
     if (news == news_)
         return;
     news_ = news;
-    // A screen reader keeps descriptions: one not told of the change would
-    // read an earlier move's news, or another game's counts.
-    if (NewsInDescription && QAccessible::isActive())
-        SendEvent(QAccessible::queryAccessibleInterface(this)->focusChild(), QAccessible::DescriptionChanged);
+    TellNewsChanged(this);
 }
 
 void Board::keyPressEvent(QKeyEvent *event)

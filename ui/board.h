@@ -5,7 +5,8 @@
 // the arrow keys, Home/End and Page Up/Down move the focus cell, and Space or
 // Enter does what a click on it does. Screen readers see an 8 x 8 table.
 
-#include "boardaccessible.h"
+#include "speech/accessible.h"
+#include "speech/words.h"
 #include "game/state.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ namespace tarmelon {
 class CellPicture;
 class FocusFrame;
 
-class Board : public QWidget {
+class Board : public QWidget, public SpokenBoard {
 public:
     explicit Board(QWidget *panel);
 
@@ -31,21 +32,19 @@ public:
     void SetMarkerPlace(QPoint place);
     void SetMarkerVisible(bool visible);
 
-    int FocusCell() const { return focusCell_; }
+    const QWidget *BoardWidget() const override { return this; }
+    int FocusCell() const override { return focusCell_; }
     void SetFocusCell(int cell);
-    // What the game holds in a cell, as a screen reader says it.
-    QString CellName(int cell) const;
-    // What the last click or key on the focus cell did, for a screen reader.
-    QString CellNews(int cell) const { return NewsInDescription && cell == focusCell_ ? news_ : QString(); }
+    QString CellNews(int cell) const override
+    {
+        return NewsInDescription && cell == focusCell_ ? news_ : QString();
+    }
     // Has a screen reader read the focus cell again, with this news.
     void Tell(const QString &news);
-    // Both counters, as a screen reader says them.
-    static QString Counts();
-    // The selected sphere's cell as the marker shows it, -1 with none.
-    int SelectedCell() const { return selected_; }
-    // The cell's visible square on the screen: neighbours in front cover the
-    // last 4 px across and 3 px down of each cell.
-    QRect CellScreenRect(int cell) const;
+    int SelectedCell() const override { return selected_; }
+    // Neighbours in front cover the last 4 px across and 3 px down of each cell.
+    QRect CellScreenRect(int cell) const override;
+    void PressCell(int cell) override;
     bool FocusFrameShown() const;
 
     // Takes the keyboard focus; `pointing` when the mouse asked for it, so
@@ -77,6 +76,7 @@ private:
     // The cell the marker shows selected, -1 while it is hidden.
     int selected_ = -1;
     QString news_;
+    MoveNews moveNews_;
     // The focus cell is yet to be read, its news with it, for the focus.
     bool focusReadPending_ = false;
     // Set by a mouse click, cleared by the next key: a frame is for the

@@ -2,8 +2,9 @@
 #include "mainwindow.h"
 
 #include "board.h"
-#include "boardaccessible.h"
-#include "busgate.h"
+#include "speech/accessible.h"
+#include "speech/busgate.h"
+#include "speech/words.h"
 #include "commands.h"
 #include "elements.h"
 #include "helptext.h"
@@ -15,36 +16,19 @@
 #include "game/state.h"
 #include "records/records.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QShortcut>
-#include <QSocketNotifier>
 #include <QToolBar>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace tarmelon {
-
-// The core names the message box's buttons and icons with Qt's own values.
-constexpr bool SameValue(int ours, int qts) { return ours == qts; }
-static_assert(SameValue(Box::Ok, QMessageBox::Ok) && SameValue(Box::Yes, QMessageBox::Yes)
-              && SameValue(Box::No, QMessageBox::No));
-static_assert(SameValue(Box::NoIcon, QMessageBox::NoIcon) && SameValue(Box::Warning, QMessageBox::Warning)
-              && SameValue(Box::Information, QMessageBox::Information)
-              && SameValue(Box::Critical, QMessageBox::Critical)
-              && SameValue(Box::Question, QMessageBox::Question));
 
 MainWindow::MainWindow()
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -250,47 +234,6 @@ void MainWindow::SetClockInterval(int milliseconds)
         clock_->start(milliseconds);
 }
 
-Box::Button MainWindow::MessageBox(const QString &text, const QString &title, unsigned buttons,
-                                   Box::Icon icon)
-{
-    if (EndAsked()) // answered as Escape would, unseen
-        return (buttons & Box::No) ? Box::No : Box::Ok;
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, text,
-                    QMessageBox::StandardButtons(static_cast<int>(buttons)),
-                    isVisible() ? this : nullptr);
-    // Paths and the system's reasons are shown as they are, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    // The buttons speak Russian whatever the system's language.
-    for (const auto &[button, word] : {std::pair(QMessageBox::Ok, QStringLiteral("ОК")),
-                                       std::pair(QMessageBox::Yes, QStringLiteral("&Да")),
-                                       std::pair(QMessageBox::No, QStringLiteral("&Нет"))})
-        if (QAbstractButton *shown = box.button(button))
-            shown->setText(word);
-    const auto pressed = static_cast<unsigned>(box.exec());
-    if (pressed == Box::Yes || pressed == Box::No)
-        return static_cast<Box::Button>(pressed);
-    return (buttons & Box::No) ? Box::No : Box::Ok;
-}
-
-QString MainWindow::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
-{
-    if (EndAsked()) // what the box would hold, unseen
-        return defaultText;
-    QInputDialog dialog(isVisible() ? this : nullptr);
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(defaultText);
-    // Russian whatever the system's language, as in MessageBox.
-    dialog.setOkButtonText(QStringLiteral("ОК"));
-    dialog.setCancelButtonText(QStringLiteral("Отмена"));
-    // Before typing a name, the player who cannot see the clock hears the time.
-    dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
-    nameBox_ = &dialog;
-    const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-    nameBox_ = nullptr;
-    return name;
-}
-
 void MainWindow::AnnouncePanel()
 {
     QTimer::singleShot(0, this, [this] {
@@ -298,33 +241,21 @@ void MainWindow::AnnouncePanel()
             return;
         panelNews_ = false;
         if (board_->isVisible())
-            return board_->Tell(Board::Counts());
+            return board_->Tell(SpokenCounts());
         for (QFrame *panel : panels_)
             if (panel->isVisible()) {
-                const QString words = RecordsWords(panel);
+                QString words;
+                if (panel == panels_[static_cast<std::size_t>(Panel::Records)]) {
+                    QStringList names, times;
+                    for (int k = 0; k < 10; ++k)
+                        names << names_[static_cast<std::size_t>(k)]->text(),
+                            times << scores_[static_cast<std::size_t>(k)]->text();
+                    words = SpokenRecords(names, times);
+                }
                 panel->setAccessibleDescription(words);
-                ReadOut(panel, words.isEmpty() ? panel->accessibleName()
-                                               : panel->accessibleName() + QStringLiteral(". ") + words);
+                ReadOut(panel, SpokenPanel(panel->accessibleName(), words));
             }
     });
-}
-
-QString MainWindow::RecordsWords(QFrame *panel) const
-{
-    if (panel != panels_[static_cast<std::size_t>(Panel::Records)])
-        return {};
-    const auto row = [this](int k) {
-        const QString name = names_[Subscript(k, 0, 9)]->text(), time = scores_[Subscript(k, 0, 9)]->text();
-        return name.isEmpty() ? QStringLiteral("%1: %2").arg(k + 1).arg(time)
-                              : QStringLiteral("%1: %2, %3").arg(k + 1).arg(name, time);
-    };
-    // After a win, the place the records step entered.
-    if (EnteredPlace > 0)
-        return QStringLiteral("Ваше место ") + row(EnteredPlace - 1);
-    QStringList rows;
-    for (int k = 0; k < 10; ++k)
-        rows << row(k);
-    return rows.join(QStringLiteral(". "));
 }
 
 void MainWindow::EndProgram(int status)
@@ -338,51 +269,6 @@ void MainWindow::EndProgram(int status)
     clock_->stop();
     hide();
     QCoreApplication::exit(0);
-}
-
-namespace {
-int signalSocket[2] = {-1, -1};
-
-void OnEndSignal(int)
-{
-    const char any = 0;
-    [[maybe_unused]] const auto written = ::write(signalSocket[1], &any, 1);
-}
-} // namespace
-
-void MainWindow::EndOnSignals()
-{
-    // The handler only writes a byte; the window hears it in its own time.
-    if (signalSocket[0] < 0
-        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSocket) != 0)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = OnEndSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(signal, &action, nullptr);
-    auto *notifier = new QSocketNotifier(signalSocket[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char any;
-        while (::read(signalSocket[0], &any, 1) > 0) {
-        }
-        EndOnRequest();
-    });
-}
-
-void MainWindow::EndOnRequest()
-{
-    if (ProgramEnding())
-        return;
-    AskToEnd();
-    // A handler waits under the box: it goes on, and the program ends after it.
-    if (nameBox_)
-        nameBox_->accept();
-    else if (QWidget *box = QApplication::activeModalWidget())
-        box->close();
-    else
-        close();
 }
 
 void MainWindow::changeEvent(QEvent *event)

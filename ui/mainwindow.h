@@ -65,8 +65,6 @@ private:
     // and the window is active: after a box, not while it is still open.
     void AnnouncePanel();
     void EndOnRequest();
-    // The records panel's rows, or after a win the place just taken.
-    QString RecordsWords(QFrame *panel) const;
 
     std::array<ToolbarButton *, 4> buttons_{};
     std::array<QFrame *, 3> panels_{}; // Frame1 board, Frame2 records, Frame3 help

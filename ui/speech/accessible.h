@@ -5,16 +5,36 @@
 
 class QAccessibleInterface;
 class QObject;
+class QRect;
 class QString;
 class QWidget;
 
 namespace tarmelon {
 
+// What the accessible board asks of the board it stands for. The cells'
+// words come from the game's own state.
+class SpokenBoard {
+public:
+    virtual ~SpokenBoard() = default;
+    virtual const QWidget *BoardWidget() const = 0;
+    virtual int FocusCell() const = 0;
+    // The selected sphere's cell as the marker shows it, -1 with none.
+    virtual int SelectedCell() const = 0;
+    // What the last click or key on the focus cell did, where a screen
+    // reader reads it as the cell's description.
+    virtual QString CellNews(int cell) const = 0;
+    // The cell's visible square on the screen.
+    virtual QRect CellScreenRect(int cell) const = 0;
+    // A press of the cell's action: what a click on it does.
+    virtual void PressCell(int cell) = 0;
+};
+
 // What a screen reader sees of the window: the window itself as a window, its
 // panels as groupings (not as frames, which Orca would take for windows that
 // are never active, and whose every event it would drop), the records as a
 // table of ten rows of a name and a time, and the board as an 8 x 8 table
-// whose cells say what they hold. Installed before the window is built.
+// whose cells say what they hold and press as a click. Installed before the
+// window is built.
 QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object);
 
 // Has a screen reader say `words` of `widget` (a panel, or the board for
@@ -27,5 +47,13 @@ void ReadOut(QWidget *widget, const QString &words);
 // Whether a move's news is also the focus cell's description, for ReadOut
 // to read; with announcements it is not, lest the focus read say it twice.
 constexpr bool NewsInDescription = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+
+// A screen reader told of the board's changes: a cell's new content, the
+// selection moved from one cell to another (-1 for none), the focus cell,
+// the focus cell's news.
+void TellCellChanged(QWidget *board, int cell);
+void TellSelectionChanged(QWidget *board, int before, int after);
+void TellFocusCell(QWidget *board);
+void TellNewsChanged(QWidget *board);
 
 } // namespace tarmelon

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "boardaccessible.h"
+#include "accessible.h"
 
-#include "board.h"
-#include "layout.h"
+#include "words.h"
+#include "game/checked.h"
+#include "game/state.h"
+#include "ui/layout.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -25,7 +27,9 @@ QString Ordinal(int index, int count)
 
 // One cell of the table. It belongs to its table, which makes each cell
 // once and keeps it for the board's life.
-class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class CellAccessible : public QAccessibleInterface,
+                       public QAccessibleTableCellInterface,
+                       public QAccessibleActionInterface {
 public:
     CellAccessible(BoardAccessible *table, int cell) : table_(table), cell_(cell) {}
 
@@ -45,9 +49,15 @@ public:
     QAccessible::State state() const override;
     void *interface_cast(QAccessible::InterfaceType type) override
     {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface *>(this);
         return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this)
                                                        : nullptr;
     }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override;
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     bool isSelected() const override;
     QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
@@ -59,7 +69,7 @@ public:
     QAccessibleInterface *table() const override;
 
 private:
-    Board *board() const;
+    SpokenBoard *board() const;
     BoardAccessible *table_;
     int cell_;
 };
@@ -94,7 +104,7 @@ public:
 
 class BoardAccessible : public PlainTable {
 public:
-    explicit BoardAccessible(Board *board) : PlainTable(board)
+    BoardAccessible(QWidget *widget, SpokenBoard *board) : PlainTable(widget), board_(board)
     {
         for (int i = 0; i < CellCount; ++i) {
             auto *cell = new CellAccessible(this, i);
@@ -108,7 +118,7 @@ public:
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
     }
 
-    Board *board() const { return static_cast<Board *>(widget()); }
+    SpokenBoard *board() const { return board_; }
     // A cell under a new identity, so that a screen reader reads it again.
     CellAccessible *Renew(int i)
     {
@@ -161,6 +171,7 @@ public:
     }
 
 private:
+    SpokenBoard *board_;
     std::array<CellAccessible *, CellCount> cells_{};
 };
 
@@ -168,12 +179,12 @@ bool CellAccessible::isValid() const { return table_->isValid(); }
 QWindow *CellAccessible::window() const { return table_->window(); }
 QAccessibleInterface *CellAccessible::parent() const { return table_; }
 QAccessibleInterface *CellAccessible::table() const { return table_; }
-Board *CellAccessible::board() const { return table_->board(); }
+SpokenBoard *CellAccessible::board() const { return table_->board(); }
 
 QString CellAccessible::text(QAccessible::Text t) const
 {
     switch (t) {
-    case QAccessible::Name: return board()->CellName(cell_);
+    case QAccessible::Name: return SpokenCell(Game.Board[Subscript(cell_, 0, CellCount - 1)], isSelected());
     case QAccessible::Description: return board()->CellNews(cell_);
     default: return {};
     }
@@ -183,15 +194,22 @@ QRect CellAccessible::rect() const { return board()->CellScreenRect(cell_); }
 
 bool CellAccessible::isSelected() const { return board()->SelectedCell() == cell_; }
 
+void CellAccessible::doAction(const QString &name)
+{
+    if (name == pressAction())
+        board()->PressCell(cell_);
+}
+
 QAccessible::State CellAccessible::state() const
 {
     QAccessible::State state;
     // Not marked selectable: a screen reader would say "not selected" of
     // every other cell; the selected one says so in its name.
     state.focusable = true;
-    state.focused = board()->hasFocus() && board()->FocusCell() == cell_;
+    const QWidget *widget = board()->BoardWidget();
+    state.focused = widget->hasFocus() && board()->FocusCell() == cell_;
     state.selected = isSelected();
-    state.invisible = !board()->isVisible();
+    state.invisible = !widget->isVisible();
     return state;
 }
 
@@ -300,9 +318,9 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 {
     // Not a Q_OBJECT: moc output would carry the build directory's depth
     // into the program's debug information, and so into its build id.
-    if (auto *board = dynamic_cast<Board *>(object))
-        return new BoardAccessible(board);
     auto *widget = qobject_cast<QWidget *>(object);
+    if (auto *board = dynamic_cast<SpokenBoard *>(object); board && widget)
+        return new BoardAccessible(widget, board);
     if (widget && widget->isWindow() && className == QLatin1String("QWidget"))
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (widget && widget->objectName() == QLatin1String("Frame2"))
@@ -343,6 +361,62 @@ void ReadOut(QWidget *widget, const QString &words)
     QAccessibleEvent event(iface, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 #endif
+}
+
+namespace {
+
+BoardAccessible *AccessibleBoard(QWidget *board)
+{
+    return QAccessible::isActive() ? dynamic_cast<BoardAccessible *>(QAccessible::queryAccessibleInterface(board))
+                                   : nullptr;
+}
+
+void Send(QAccessibleInterface *object, QAccessible::Event type)
+{
+    QAccessibleEvent event(object, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void TellCellChanged(QWidget *board, int cell)
+{
+    if (BoardAccessible *table = AccessibleBoard(board); table && table->child(cell))
+        Send(table->child(cell), QAccessible::NameChanged);
+}
+
+void TellSelectionChanged(QWidget *board, int before, int after)
+{
+    BoardAccessible *table = AccessibleBoard(board);
+    if (!table || before == after)
+        return;
+    // Both cells' names gain or lose ", выбрана": a screen reader that keeps
+    // names would otherwise read an emptied cell as still selected.
+    for (int cell : {before, after}) {
+        QAccessibleInterface *object = table->child(cell);
+        if (!object)
+            continue;
+        QAccessible::State selected;
+        selected.selected = true;
+        QAccessibleStateChangeEvent event(object, selected);
+        QAccessible::updateAccessibility(&event);
+        Send(object, QAccessible::NameChanged);
+    }
+}
+
+void TellFocusCell(QWidget *board)
+{
+    // A screen reader reads the cell only when the cell itself gets the focus.
+    if (BoardAccessible *table = AccessibleBoard(board))
+        Send(table->focusChild(), QAccessible::Focus);
+}
+
+void TellNewsChanged(QWidget *board)
+{
+    // A screen reader keeps descriptions: one not told of the change would
+    // read an earlier move's news, or another game's counts.
+    if (BoardAccessible *table = AccessibleBoard(board); table && NewsInDescription)
+        Send(table->focusChild(), QAccessible::DescriptionChanged);
 }
 
 } // namespace tarmelon

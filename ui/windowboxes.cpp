@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's two boxes, and its ending on a signal.
+#include "mainwindow.h"
+
+#include "commands.h"
+#include "game/state.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarmelon {
+
+// The core names the message box's buttons and icons with Qt's own values.
+constexpr bool SameValue(int ours, int qts) { return ours == qts; }
+static_assert(SameValue(Box::Ok, QMessageBox::Ok) && SameValue(Box::Yes, QMessageBox::Yes)
+              && SameValue(Box::No, QMessageBox::No));
+static_assert(SameValue(Box::NoIcon, QMessageBox::NoIcon) && SameValue(Box::Warning, QMessageBox::Warning)
+              && SameValue(Box::Information, QMessageBox::Information)
+              && SameValue(Box::Critical, QMessageBox::Critical)
+              && SameValue(Box::Question, QMessageBox::Question));
+
+Box::Button MainWindow::MessageBox(const QString &text, const QString &title, unsigned buttons,
+                                   Box::Icon icon)
+{
+    if (EndAsked()) // answered as Escape would, unseen
+        return (buttons & Box::No) ? Box::No : Box::Ok;
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), title, text,
+                    QMessageBox::StandardButtons(static_cast<int>(buttons)),
+                    isVisible() ? this : nullptr);
+    // Paths and the system's reasons are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    // The buttons speak Russian whatever the system's language.
+    for (const auto &[button, word] : {std::pair(QMessageBox::Ok, QStringLiteral("ОК")),
+                                       std::pair(QMessageBox::Yes, QStringLiteral("&Да")),
+                                       std::pair(QMessageBox::No, QStringLiteral("&Нет"))})
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(word);
+    const auto pressed = static_cast<unsigned>(box.exec());
+    if (pressed == Box::Yes || pressed == Box::No)
+        return static_cast<Box::Button>(pressed);
+    return (buttons & Box::No) ? Box::No : Box::Ok;
+}
+
+QString MainWindow::InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    if (EndAsked()) // what the box would hold, unseen
+        return defaultText;
+    QInputDialog dialog(isVisible() ? this : nullptr);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    // Russian whatever the system's language, as in MessageBox.
+    dialog.setOkButtonText(QStringLiteral("ОК"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    // Before typing a name, the player who cannot see the clock hears the time.
+    dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
+    nameBox_ = &dialog;
+    const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    nameBox_ = nullptr;
+    return name;
+}
+
+namespace {
+int signalSocket[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char any = 0;
+    [[maybe_unused]] const auto written = ::write(signalSocket[1], &any, 1);
+}
+} // namespace
+
+void MainWindow::EndOnSignals()
+{
+    // The handler only writes a byte; the window hears it in its own time.
+    if (signalSocket[0] < 0
+        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSocket) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+    auto *notifier = new QSocketNotifier(signalSocket[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char any;
+        while (::read(signalSocket[0], &any, 1) > 0) {
+        }
+        EndOnRequest();
+    });
+}
+
+void MainWindow::EndOnRequest()
+{
+    if (ProgramEnding())
+        return;
+    AskToEnd();
+    // A handler waits under the box: it goes on, and the program ends after it.
+    if (nameBox_)
+        nameBox_->accept();
+    else if (QWidget *box = QApplication::activeModalWidget())
+        box->close();
+    else
+        close();
+}
+
+} // namespace tarmelon

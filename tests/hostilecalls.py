@@ -148,8 +148,6 @@ def main(binary, keep_going, states):
                         "(ss)", ("org.a11y.atspi.Text", "CharacterCount")))[0]
                 for interface, method, arguments in calls(introspection, length):
                     counts["calls"] += 1
-                    if os.environ.get("TARMELON_HOSTILE_TRACE"):
-                        print(state, role, interface, method, arguments, file=sys.stderr, flush=True)
                     try:
                         game.bus_call(game.name, path, interface, method, arguments)
                         continue

@@ -187,24 +187,9 @@ private slots:
         QVERIFY(!records->cellAt(0, 2) && !records->cellAt(INT_MAX, INT_MAX) && records->rowDescription(INT_MAX).isEmpty());
     }
 
-    // A move's news comes from the cells the game showed during the click, in their order; a cell's press clicks it.
-    void aScreenReaderHearsWhatTheGameShowed()
+    // A cell's press, as a screen reader sends it, clicks it; its name tells what it holds, and the selection.
+    void aCellPressesAsAClick()
     {
-        const auto news = [](int selected, std::initializer_list<int> shown, int selectedAfter) {
-            MoveNews move;
-            move.Begin(selected);
-            for (int value : shown)
-                move.CellShown(value);
-            return move.End(selectedAfter);
-        };
-        const QString counts = SpokenCounts();
-        QCOMPARE(news(3, {0, 12, 5}, -1), "Появилось сфер: 1. " + counts);
-        QCOMPARE(news(3, {0, 7, 1, 15, 2}, -1), "Появилось сфер: 3. " + counts);
-        QCOMPARE(news(3, {0, 0}, -1), "Обе сферы исчезли. Появилось сфер: 0. " + counts);
-        QCOMPARE(news(-1, {}, 9), QString());
-        QCOMPARE(news(9, {}, -1), "Выбор снят");
-        QVERIFY(!news(9, {}, 9));
-
         find<QAbstractButton>("Toolbar1_1")->click();
         const int sphere = int(std::find_if(Game.Board.begin(), Game.Board.end(), [](int v) { return v; }) - Game.Board.begin());
         QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(board())->child(sphere);

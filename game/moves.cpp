@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "moves.h"
 
-#include "board.h"
+#include "cells.h"
 #include "checked.h"
 #include "dealing.h"
 #include "state.h"

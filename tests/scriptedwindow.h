@@ -4,7 +4,7 @@
 // dialogs from a script; and random draws for tests, a scripted sequence
 // first, then a seeded stream.
 
-#include "game/board.h"
+#include "game/cells.h"
 #include "game/dealing.h"
 #include "game/state.h"
 #include "game/window.h"

@@ -6,7 +6,7 @@
 #include "scriptedwindow.h"
 
 #include "ui/application.h"
-#include "ui/board.h"
+#include "ui/boardview.h"
 #include "ui/commands.h"
 #include "ui/elements.h"
 #include "ui/mainwindow.h"
@@ -39,7 +39,7 @@ class WindowTest : public QObject {
     // Where an element's middle shows in the window.
     QPoint middle(const QString &name) const { return find(name)->mapTo(window, find(name)->rect().center()); }
     // Not a Q_OBJECT, which findChild insists on since Qt 6.8.
-    Board *board() const { return dynamic_cast<Board *>(find("board")); }
+    BoardView *board() const { return dynamic_cast<BoardView *>(find("board")); }
     // Whether element `name`, or one inside it, is what shows at a point.
     bool showsAt(const QString &name, QPoint at) const
     {

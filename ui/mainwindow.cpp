@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
-#include "board.h"
+#include "boardview.h"
 #include "speech/accessible.h"
 #include "speech/busgate.h"
 #include "speech/words.h"
@@ -102,7 +102,7 @@ void MainWindow::BuildBoardPanel()
     QFrame *panel = PanelFrame(this, QStringLiteral("Frame1"), layout::Frame1);
     panel->setAccessibleName(QStringLiteral("Поле"));
     panels_[static_cast<std::size_t>(Panel::Board)] = panel;
-    board_ = new Board(panel);
+    board_ = new BoardView(panel);
     const QColor colours[2] = {QColor(128, 0, 0), QColor(0, 0, 128)};
     for (int k = 0; k < 2; ++k) {
         QLabel *counter = TextLabel(panel, layout::Name("Label1", k), QStringLiteral("Label1"),

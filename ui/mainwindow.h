@@ -16,7 +16,7 @@ class QLabel;
 
 namespace tarmelon {
 
-class Board;
+class BoardView;
 class ToolbarButton;
 
 class MainWindow : public QWidget, public Window {
@@ -68,7 +68,7 @@ private:
 
     std::array<ToolbarButton *, 4> buttons_{};
     std::array<QFrame *, 3> panels_{}; // Frame1 board, Frame2 records, Frame3 help
-    Board *board_ = nullptr;
+    BoardView *board_ = nullptr;
     std::array<QLabel *, 2> counters_{};
     QLabel *seconds_ = nullptr;
     std::array<QLabel *, 10> names_{};

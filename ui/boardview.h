@@ -20,9 +20,9 @@ namespace tarmelon {
 class CellPicture;
 class FocusFrame;
 
-class Board : public QWidget, public SpokenBoard {
+class BoardView : public QWidget, public SpokenBoard {
 public:
-    explicit Board(QWidget *panel);
+    explicit BoardView(QWidget *panel);
 
     // Where cell i's picture stands in the board panel (its Left and Top).
     QPoint CellPlace(int cell) const;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board.h"
+#include "cells.h"
 
 #include "checked.h"
 #include "state.h"

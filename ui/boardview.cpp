@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "board.h"
+#include "boardview.h"
 
 #include "commands.h"
 #include "elements.h"
@@ -39,7 +39,7 @@ const QColor FrameColour(255, 214, 0); // amber: stands out on black, on red and
 // release on the cell) reports the cell's index.
 class CellPicture : public QLabel {
 public:
-    CellPicture(int index, QWidget *layer, Board *board) : QLabel(layer), index_(index), board_(board)
+    CellPicture(int index, QWidget *layer, BoardView *board) : QLabel(layer), index_(index), board_(board)
     {
         setObjectName(layout::Name("Image1", index));
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -91,7 +91,7 @@ protected:
 
 private:
     int index_;
-    Board *board_;
+    BoardView *board_;
     bool pressed_ = false;
 };
 
@@ -117,7 +117,7 @@ protected:
 // through it; it lets every click through.
 class FocusFrame : public QWidget {
 public:
-    explicit FocusFrame(Board *board) : QWidget(board)
+    explicit FocusFrame(BoardView *board) : QWidget(board)
     {
         setObjectName(QStringLiteral("focusFrame"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -138,7 +138,7 @@ protected:
     }
 };
 
-Board::Board(QWidget *panel) : QWidget(panel)
+BoardView::BoardView(QWidget *panel) : QWidget(panel)
 {
     setObjectName(QStringLiteral("board"));
     setGeometry(QRect(BoardCorner, BoardSize));
@@ -160,12 +160,12 @@ Board::Board(QWidget *panel) : QWidget(panel)
     frame_ = new FocusFrame(this);
 }
 
-QPoint Board::CellPlace(int cell) const
+QPoint BoardView::CellPlace(int cell) const
 {
     return pos() + cells_[Subscript(cell, 0, CellCount - 1)]->pos();
 }
 
-void Board::SetCellPicture(int cell, int value)
+void BoardView::SetCellPicture(int cell, int value)
 {
     CellPicture *picture = cells_[Subscript(cell, 0, CellCount - 1)];
     SetNews({}); // the last move's news is old once the board changes
@@ -176,17 +176,17 @@ void Board::SetCellPicture(int cell, int value)
     TellCellChanged(this, cell);
 }
 
-void Board::SetCellToolTip(int cell, const QString &text)
+void BoardView::SetCellToolTip(int cell, const QString &text)
 {
     cells_[Subscript(cell, 0, CellCount - 1)]->setToolTip(text);
 }
 
-void Board::SetMarkerPlace(QPoint place)
+void BoardView::SetMarkerPlace(QPoint place)
 {
     marker_->move(place - pos());
 }
 
-void Board::SetMarkerVisible(bool visible)
+void BoardView::SetMarkerVisible(bool visible)
 {
     if (visible && marker_->pixmap().isNull()) // loaded when first shown, not at start-up
         marker_->setPixmap(LoadPicture(QStringLiteral("marker")));
@@ -197,13 +197,13 @@ void Board::SetMarkerVisible(bool visible)
     TellSelectionChanged(this, before, selected_);
 }
 
-QRect Board::CellScreenRect(int cell) const
+QRect BoardView::CellScreenRect(int cell) const
 {
     const QRect r = cells_[Subscript(cell, 0, CellCount - 1)]->geometry();
     return QRect(mapToGlobal(r.topLeft()), QSize(Pitch, Pitch));
 }
 
-QRect Board::FocusFrameRect() const
+QRect BoardView::FocusFrameRect() const
 {
     // The picture's part that no neighbour covers: 62 x 62 inside the border.
     const QPoint corner = cells_[static_cast<std::size_t>(focusCell_)]->pos();
@@ -211,18 +211,18 @@ QRect Board::FocusFrameRect() const
                  QSize(Pitch - PictureBorder, Pitch - PictureBorder));
 }
 
-bool Board::FocusFrameShown() const
+bool BoardView::FocusFrameShown() const
 {
     return hasFocus() && !pointing_;
 }
 
-void Board::PlaceFrame()
+void BoardView::PlaceFrame()
 {
     frame_->setGeometry(FocusFrameRect());
     frame_->setVisible(FocusFrameShown());
 }
 
-void Board::SetFocusCell(int cell)
+void BoardView::SetFocusCell(int cell)
 {
     const int next = static_cast<int>(Subscript(cell, 0, CellCount - 1));
     if (next == focusCell_)
@@ -234,12 +234,12 @@ void Board::SetFocusCell(int cell)
         AnnounceFocusCell();
 }
 
-void Board::AnnounceFocusCell()
+void BoardView::AnnounceFocusCell()
 {
     TellFocusCell(this);
 }
 
-void Board::TakeFocus(bool pointing)
+void BoardView::TakeFocus(bool pointing)
 {
     pointing_ = pointing;
     if (hasFocus())
@@ -248,7 +248,7 @@ void Board::TakeFocus(bool pointing)
         setFocus(pointing ? Qt::MouseFocusReason : Qt::OtherFocusReason);
 }
 
-void Board::CellClicked(int cell)
+void BoardView::CellClicked(int cell)
 {
     pointing_ = true;
     SetFocusCell(cell);
@@ -256,13 +256,13 @@ void Board::CellClicked(int cell)
     Click(cell);
 }
 
-void Board::PressCell(int cell)
+void BoardView::PressCell(int cell)
 {
     SetFocusCell(cell);
     Click(cell);
 }
 
-void Board::Click(int cell)
+void BoardView::Click(int cell)
 {
     if (QApplication::activeModalWidget()) // the box alone answers
         return;
@@ -275,7 +275,7 @@ void Board::Click(int cell)
         Tell(*news);
 }
 
-void Board::Tell(const QString &news)
+void BoardView::Tell(const QString &news)
 {
     SetNews(news);
     // A cell about to be read for the focus is read with its news, where
@@ -284,7 +284,7 @@ void Board::Tell(const QString &news)
         ReadOut(this, news);
 }
 
-void Board::SetNews(const QString &news)
+void BoardView::SetNews(const QString &news)
 {
     if (news == news_)
         return;
@@ -292,7 +292,7 @@ void Board::SetNews(const QString &news)
     TellNewsChanged(this);
 }
 
-void Board::keyPressEvent(QKeyEvent *event)
+void BoardView::keyPressEvent(QKeyEvent *event)
 {
     const int row = focusCell_ / BoardSide, column = focusCell_ % BoardSide;
     const int last = BoardSide - 1;
@@ -323,7 +323,7 @@ void Board::keyPressEvent(QKeyEvent *event)
         Click(focusCell_);
 }
 
-void Board::focusInEvent(QFocusEvent *event)
+void BoardView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     if (event->reason() != Qt::MouseFocusReason)
@@ -342,7 +342,7 @@ void Board::focusInEvent(QFocusEvent *event)
         Qt::QueuedConnection);
 }
 
-void Board::focusOutEvent(QFocusEvent *event)
+void BoardView::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     PlaceFrame();

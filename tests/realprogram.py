@@ -327,4 +327,6 @@ if __name__ == "__main__":
         if test is not orca or not str(failed.code).startswith("FAIL"):
             raise
         print(failed.code, "(first game; playing a second)", file=sys.stderr)
+        if os.environ.get("TARMELON_ORCA_DEBUG"):  # the first game's debug file kept
+            os.environ["TARMELON_ORCA_DEBUG"] += ".second"
         test(os.path.abspath(sys.argv[2]))

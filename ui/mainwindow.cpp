@@ -388,6 +388,15 @@ void MainWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && panelNews_ && !HandlerRunning())
         AnnouncePanel();
+    // The window has one size. Qt's own title bar on Wayland (GNOME, weston)
+    // has a maximise button whatever the window's size, and some desktops
+    // maximise a fixed-size window all the same, moving it to their corner:
+    // the request is taken back once the desktop has granted it, which puts
+    // the window back where it was.
+    static constexpr Qt::WindowStates OneSize = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & OneSize))
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~OneSize); }, Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

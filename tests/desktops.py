@@ -1,0 +1,232 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The built program on the desktops players use, each started headless on a
+D-Bus session of its own, the window seen as the desktop sees it: started
+from the desktop's own menu entry, the window opens focused (the start-up
+token taken, the spinner ended) and matched to its entry; asked to maximise
+it keeps its size and place.
+Usage: python3 desktops.py gnome TARMELON SOURCE_DIR
+TARMELON_SCREENSHOTS=DIR keeps a screenshot of each desktop there."""
+
+import json
+import os
+from pathlib import Path
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from realprogram import fail, find, wait_for
+import pyatspi
+import gi
+gi.require_version('GdkPixbuf', '2.0')
+from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+
+ID = "org.tarmelon.Tarmelon"
+
+
+def install_entry(data, binary, source):
+    """The menu entry, its Exec naming this build, and the icon, as a package lays them out."""
+    entry = Path(source, "packaging", f"{ID}.desktop").read_text(encoding="utf-8")
+    Path(data, "applications").mkdir(parents=True)
+    Path(data, "applications", f"{ID}.desktop").write_text(entry.replace("Exec=tarmelon", f"Exec={binary}"),
+                                                            encoding="utf-8")
+    icons = Path(data, "icons", "hicolor", "48x48", "apps")
+    icons.mkdir(parents=True)
+    shutil.copy(Path(source, "assets", "icon", "tarmelon-48.png"), icons / f"{ID}.png")
+
+
+def desktop_env(scratch, **more):
+    """A user of its own: home, runtime folder, settings in a key file, no display of the caller's."""
+    home, runtime = (tempfile.mkdtemp(dir=scratch) for _ in range(2))  # each 0700
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), GSETTINGS_BACKEND="keyfile",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+               # Qt's Wayland client leaves buffers behind at exit, some in libraries it has already unloaded.
+               LSAN_OPTIONS=env.get("LSAN_OPTIONS", "") + ":detect_leaks=0", **more)
+    return env
+
+
+# The desktop's settings portal, answering that the desktop is dark; run
+# apart, so that it answers while the test waits on a call of its own.
+PORTAL = """
+import gi
+gi.require_version('GdkPixbuf', '2.0')
+from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+XML = '''<node><interface name="org.freedesktop.portal.Settings">
+<method name="Read"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
+</interface></node>'''
+def call(connection, sender, path, interface, method, args, invocation):
+    if tuple(args) == ("org.freedesktop.appearance", "color-scheme"):
+        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", GLib.Variant("u", 1)),)))
+    else:
+        invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "no such setting")
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+bus.register_object("/org/freedesktop/portal/desktop", Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call)
+Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", 0, None, None)
+GLib.MainLoop().run()
+"""
+
+# GNOME Shell answers Eval only in its unsafe mode, which this extension
+# turns on; it also hands the test the shell's own modules.
+EXTENSION_43 = """
+const { Clutter, GLib, Shell } = imports.gi;
+function init() {
+    return { enable() { global.context.unsafe_mode = true; globalThis.T = { Main: imports.ui.main, Clutter, GLib, Shell }; },
+             disable() {} };
+}
+"""
+EXTENSION_45 = """
+import Clutter from 'gi://Clutter';
+import GLib from 'gi://GLib';
+import Shell from 'gi://Shell';
+import * as Main from 'resource:///org/gnome/shell/ui/main.js';
+export default class {
+    enable() { global.context.unsafe_mode = true; globalThis.T = { Main, Clutter, GLib, Shell }; }
+    disable() {}
+}
+"""
+
+# The game's window as the shell sees it: its menu entry, frame, focus and
+# maximised state, and the start-up sequences (spinners) still running.
+WINDOW = """(() => {
+    const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '%s');
+    const app = w && T.Shell.WindowTracker.get_default().get_window_app(w);
+    const r = w && w.get_frame_rect();
+    return w ? { entry: app && app.get_id(), frame: [r.x, r.y, r.width, r.height], focused: w.has_focus(),
+                                maximised: w.get_maximized() !== 0, canMaximise: w.can_maximize(),
+                                history: globalThis.history } : null;
+})()""" % ID
+
+
+def gnome(binary, source):
+    """GNOME Shell (mutter) on Wayland, in its dark style: the game started
+    from its menu entry as the shell's search starts it opens focused, the
+    spinner gone, matched to its entry, dark; a click on the maximise button
+    of the title bar Qt draws leaves it where it was, at its size."""
+    scratch = tempfile.TemporaryDirectory()
+    env = desktop_env(scratch.name, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
+                      WAYLAND_DISPLAY="wayland-tarmelon")
+    data = os.path.join(scratch.name, "share")
+    install_entry(data, binary, source)
+    env["XDG_DATA_DIRS"] = data + os.pathsep + env.get("XDG_DATA_DIRS", "/usr/local/share:/usr/share")
+    version = int(subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout.split()[2]
+                  .split(".")[0])
+    extension = Path(env["XDG_DATA_HOME"], "gnome-shell", "extensions", "tarmelon-test@tarmelon.example.org")
+    extension.mkdir(parents=True)
+    (extension / "metadata.json").write_text(json.dumps({
+        "uuid": extension.name, "name": "Tarmelon test", "description": "Eval for the test",
+        "shell-version": [str(version)]}))
+    (extension / "extension.js").write_text(EXTENSION_45 if version >= 45 else EXTENSION_43)
+    # No banners over the title bar.
+    for schema, key, value in (("org.gnome.shell", "enabled-extensions", f"['{extension.name}']"),
+                               ("org.gnome.shell", "disable-extension-version-validation", "true"),
+                               ("org.gnome.desktop.notifications", "show-banners", "false")):
+        subprocess.run(["gsettings", "set", schema, key, value], env=env, check=True)
+    # The shell's login manager wants a system bus; one of its own, empty, will do.
+    system_bus = os.path.join(env["XDG_RUNTIME_DIR"], "system_bus")
+    helpers = [subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={system_bus}"], env=env),
+               subprocess.Popen([sys.executable, "-c", PORTAL], env=env)]
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system_bus}"
+    wait_for("system bus", lambda: os.path.exists(system_bus))
+
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+    def shell(code):
+        """What the shell's Eval makes of code, or None while it does not answer."""
+        try:
+            done, answer = bus.call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+                                         GLib.Variant("(s)", (code,)), None, 0, 10000, None).unpack()
+        except GLib.Error:
+            return None
+        return json.loads(answer) if done and answer else None
+
+    try:
+        helpers.append(subprocess.Popen(["gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                                         "1024x768", "--wayland-display", env["WAYLAND_DISPLAY"]], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for("GNOME Shell answering", lambda: shell("typeof T") == "object", seconds=60)
+        # Out of the overview it starts in, as after a search; launched as the search launches.
+        wait_for("the shell started up", lambda: shell("T.Main.layoutManager._startingUp") is False)
+        wait_for("the overview gone", lambda: shell("T.Main.overview.hide(); T.Main.overview.visible") is False)
+        # How its spinner (start-up sequence) ends is noted: by the window, or
+        # by the shell giving up.
+        shell(f"""T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop').launch(0, -1, T.Shell.AppLaunchGpu.DEFAULT);
+                  globalThis.spinners = [];
+                  for (const s of T.Shell.WindowTracker.get_default().get_startup_sequences()) {{
+                      s.connect('timeout', () => spinners.push('given up'));
+                      s.connect('complete', () => spinners.push('ended'));
+                  }}
+                  spinners.length""")
+        wait_for("the game's window", lambda: shell(WINDOW))
+        ended = wait_for("the spinner ended", lambda: shell("spinners"))
+        opened = shell(WINDOW)
+        faults = []
+        if (opened["entry"], ended, opened["focused"], opened["maximised"]) != (f"{ID}.desktop", ["ended"], True, False):
+            faults.append(f"the window opened as {opened}, its spinner {ended}: not focused, not its menu entry's, "
+                          "the spinner given up on or maximised")
+        desktop = pyatspi.Registry.getDesktop(0)
+        # The game registers on the accessibility bus once more with its window.
+        window = wait_for("the game's window on the accessibility bus",
+                          lambda: next((a[0] for a in desktop if a and a.name == "tarmelon" and a.childCount), None))
+        screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", scratch.name), f"gnome-{version}.png")
+        shot = lambda name: subprocess.run(["gdbus", "call", "--session", "-d", "org.gnome.Shell.Screenshot", "-o",
+                                            "/org/gnome/Shell/Screenshot", "-m", "org.gnome.Shell.Screenshot.Screenshot",
+                                            "false", "false", name], env=env, check=True, capture_output=True)
+        # A pointer of the test's own clicks the maximise button Qt draws
+        # (the second of three at the right of the title bar), then the
+        # game's Справка button; the shell notes each maximised state.
+        x, y, width, _ = opened["frame"]
+        shell(f"""const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
+                  globalThis.history = [];
+                  w.connect('notify::maximized-horizontally', () => history.push(w.get_maximized() !== 0));
+                  const p = T.Clutter.get_default_backend().get_default_seat()
+                      .create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE);
+                  globalThis.pointer = p; null""")
+
+        def click(at_x, at_y):
+            shell(f"pointer.notify_absolute_motion(T.GLib.get_monotonic_time(), {at_x}, {at_y})")
+            wait_for("the pointer there", lambda: shell("global.get_pointer().slice(0, 2)") == [at_x, at_y])
+            for state in ("PRESSED", "RELEASED"):
+                shell(f"pointer.notify_button(T.GLib.get_monotonic_time(), T.Clutter.BUTTON_PRIMARY, T.Clutter.ButtonState.{state})")
+        click(x + width - 40, y + 15)
+        help_button = wait_for("Справка button", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Справка"))
+        extents = help_button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        x, y, *_ = shell(WINDOW)["frame"]  # wherever the window is now
+        click(x + 3 + extents.x + extents.width // 2, y + 30 + extents.y + extents.height // 2)
+        wait_for("the help panel", lambda: (p := find(window, pyatspi.ROLE_PANEL, "Справка"))
+                 and p.getState().contains(pyatspi.STATE_SHOWING))
+        # Granted by the shell or not, the request is over once the window is not maximised.
+        try:
+            after = wait_for("the window back from maximised", lambda: (w := shell(WINDOW)) and not w["maximised"] and w)
+        except SystemExit:
+            after = shell(WINDOW)
+            faults.append("the window stayed maximised")
+        shot(screenshot)
+        # The help panel's background, beside its text: the dark style's.
+        x, y, *_ = after["frame"]
+        pixels = GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(x + 3 + 510, y + 30 + 150, 1, 1).get_pixels()
+        if sum(pixels[:3]) > 3 * 100:
+            faults.append(f"the desktop is dark, the window's background {tuple(pixels[:3])} is not")
+        if after["frame"] != opened["frame"]:
+            faults.append(f"asked to maximise, the window moved or changed size: {opened['frame']} -> {after['frame']}"
+                 f" (maximised states on the way: {after['history']})")
+        if faults:
+            fail("; ".join(faults))
+        print(f"GNOME Shell {version}: opened focused, its spinner ended by the window, matched to {after['entry']}, "
+              f"dark; after the maximise button its frame is still {after['frame']} (maximised on the way: "
+              f"{after['history']}); screenshot {screenshot}")
+    finally:
+        for helper in reversed(helpers):
+            helper.kill()
+            helper.wait()
+        scratch.cleanup()
+
+
+if __name__ == "__main__":
+    # A session bus of its own, whose accessibility bus lives in a runtime
+    # folder of its own: tests side by side must not meet.
+    if not os.environ.get("TARMELON_PRIVATE_SESSION"):
+        os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    {"gnome": gnome}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])

@@ -223,10 +223,77 @@ def gnome(binary, source):
         scratch.cleanup()
 
 
+def as_user(env):
+    """sway will not run as root: as root, the compositor and what it starts run as nobody, in folders of nobody's."""
+    if os.getuid() != 0:
+        return []
+    for folder in (env["HOME"], env["XDG_RUNTIME_DIR"]):
+        shutil.chown(folder, "nobody")
+    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"]
+
+
+def sway(binary, source):
+    """sway (wlroots) headless: the menu entry's Exec line, run as a launcher
+    runs it (swaymsg exec), opens a focused window of the entry's app id, at
+    its own size; sway's fullscreen request leaves it in its place."""
+    scratch = tempfile.TemporaryDirectory()
+    os.chmod(scratch.name, 0o755)
+    env = desktop_env(scratch.name, XDG_CURRENT_DESKTOP="sway", WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                      WLR_RENDERER="pixman", PATH=os.path.dirname(binary) + os.pathsep + os.environ["PATH"])
+    config = Path(scratch.name, "config")
+    config.write_text("output HEADLESS-1 resolution 1024x768\nxwayland disable\n")
+    entry = Path(source, "packaging", f"{ID}.desktop").read_text(encoding="utf-8")
+    command = next(line[5:] for line in entry.splitlines() if line.startswith("Exec="))
+    compositor = subprocess.Popen([*as_user(env), "sway", "-c", str(config)], env=env, cwd=env["HOME"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        sockets = lambda: [f for f in os.listdir(env["XDG_RUNTIME_DIR"]) if f.startswith("sway-ipc.")]
+        env["SWAYSOCK"] = os.path.join(env["XDG_RUNTIME_DIR"], wait_for("sway", sockets)[0])
+        swaymsg = lambda *args: json.loads(subprocess.run(["swaymsg", "-r", *args], env=env, capture_output=True,
+                                                          text=True).stdout or "null")
+
+        def window():
+            def views(node):
+                yield node
+                for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                    yield from views(child)
+            return next((v for v in views(swaymsg("-t", "get_tree") or {}) if v.get("app_id") == ID), None)
+
+        swaymsg("exec", command)
+        opened = wait_for("the game's window", window)
+        faults = []
+        if (opened["focused"], opened["type"], opened["geometry"]["width"], opened["geometry"]["height"]) != \
+                (True, "floating_con", 533, 621):
+            faults.append(f"the window opened as {opened}: not focused, not floating or not 533 × 621")
+        swaymsg(f"[app_id={ID}]", "fullscreen", "enable")
+        try:
+            after = wait_for("the window back from fullscreen", lambda: (w := window()) and not w["fullscreen_mode"] and w)
+        except SystemExit:
+            after = window()
+            faults.append("the window stayed fullscreen")
+        if after["rect"] != opened["rect"]:
+            faults.append(f"asked to go fullscreen, the window moved or changed size: {opened['rect']} -> {after['rect']}")
+        screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", scratch.name), "sway.png")
+        if shutil.which("grim"):
+            subprocess.run(["grim", screenshot], env=dict(env, WAYLAND_DISPLAY=find_socket(env)), check=True)
+        if faults:
+            fail("; ".join(faults))
+        print(f"sway: opened focused, floating, app id {after['app_id']}, 533 × 621; after sway's fullscreen request "
+              f"its frame is still {after['rect']}; screenshot {screenshot}")
+    finally:
+        compositor.terminate()
+        compositor.wait()
+        scratch.cleanup()
+
+
+def find_socket(env):
+    return next(f for f in sorted(os.listdir(env["XDG_RUNTIME_DIR"])) if f.startswith("wayland-") and not f.endswith(".lock"))
+
+
 if __name__ == "__main__":
     # A session bus of its own, whose accessibility bus lives in a runtime
     # folder of its own: tests side by side must not meet.
     if not os.environ.get("TARMELON_PRIVATE_SESSION"):
         os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-    {"gnome": gnome}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])
+    {"gnome": gnome, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])

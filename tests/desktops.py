@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from realprogram import fail, find, wait_for
 import pyatspi
@@ -286,6 +287,100 @@ def sway(binary, source):
         scratch.cleanup()
 
 
+# What KWin's scripting says of the game's window, one line a report in
+# KWin's log; ASK may first ask the window something.
+KWIN_REPORT = """
+const c = workspace.clientList().find(c => c.desktopFileName === '%s');
+if (c) {
+    ASK
+}
+const g = c && c.frameGeometry;
+print('TARMELON ' + JSON.stringify(c ? { tag: 'TAG', entry: c.desktopFileName, frame: [g.x, g.y, g.width, g.height],
+                                         focused: c.active, maximisable: c.maximizable, resizable: c.resizeable }
+                                     : { tag: 'TAG' }));""" % ID
+
+
+def kwin_screenshot(bus, path):
+    """KWin's own screenshot of the whole screen, raw pixels through a pipe, stored as PNG."""
+    read_end, write_end = os.pipe()
+    fds = Gio.UnixFDList.new_from_array([write_end])
+    answer, _ = bus.call_with_unix_fd_list_sync("org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+                                                "CaptureWorkspace", GLib.Variant("(a{sv}h)", ({}, 0)), None, 0, 10000,
+                                                fds, None)
+    os.close(write_end)  # KWin holds its own copy, whose closing ends the pixels
+    info = answer.unpack()[0]
+    with os.fdopen(read_end, "rb") as pipe:
+        raw = bytearray(pipe.read())
+    raw[0::4], raw[2::4] = raw[2::4], raw[0::4]  # BGRA in memory: the RGBA GdkPixbuf wants
+    GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(bytes(raw)), GdkPixbuf.Colorspace.RGB, True, 8, info["width"],
+                                    info["height"], info["stride"]).savev(path, "png", [], [])
+
+
+def kwin(binary, source):
+    """KWin (Plasma) on Wayland, headless: the window opens focused, of its
+    menu entry, neither maximisable nor resizable; KWin's own maximise and
+    resize requests leave it where it was, at its size."""
+    scratch = tempfile.TemporaryDirectory()
+    env = desktop_env(scratch.name, XDG_CURRENT_DESKTOP="KDE", WAYLAND_DISPLAY="wayland-tarmelon",
+                      QT_LOGGING_RULES="kwin_scripting=true", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    kwin_wayland = shutil.which("kwin_wayland")
+    try:
+        subprocess.run([kwin_wayland, "--version"], capture_output=True)
+    except PermissionError:
+        # Its file capability (CAP_SYS_RESOURCE) is refused where new privileges
+        # are: a copy without it runs, under the name KWin's platform plugin wants.
+        kwin_wayland = shutil.copy(kwin_wayland, scratch.name)
+    log = Path(scratch.name, "kwin.log")
+    compositor = subprocess.Popen([kwin_wayland, "--virtual", "--width", "1024", "--height", "768", "--socket",
+                                   env["WAYLAND_DISPLAY"]], env=env, stdout=subprocess.DEVNULL, stderr=log.open("w"))
+    game = None
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+    def report(tag, ask=""):
+        script = Path(scratch.name, f"{tag}.js")
+        script.write_text(KWIN_REPORT.replace("TAG", tag).replace("ASK", ask))
+        call = lambda method, args: bus.call_sync("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method, args,
+                                                  None, 0, 10000, None)
+        call("loadScript", GLib.Variant("(ss)", (str(script), tag)))
+        call("start", None)
+        lines = lambda: [json.loads(line.split("TARMELON ", 1)[1]) for line in log.read_text().splitlines()
+                         if "TARMELON " in line]
+        return wait_for(f"KWin's report {tag}", lambda: next((r for r in lines() if r["tag"] == tag), None))
+
+    try:
+        def scripting():
+            try:
+                return bus.call_sync("org.kde.KWin", "/Scripting", "org.freedesktop.DBus.Peer", "Ping", None, None, 0,
+                                     10000, None) is not None
+            except GLib.Error:
+                return False
+        wait_for("KWin's scripting", scripting, seconds=60)
+        game = subprocess.Popen([binary], cwd=env["HOME"], env=dict(env, QT_QPA_PLATFORM="wayland"))
+        opened = wait_for("the game's window", lambda: (r := report(f"opened{time.monotonic_ns()}")).get("entry") and r)
+        faults = []
+        if (opened["entry"], opened["focused"], opened["maximisable"], opened["resizable"]) != (ID, True, False, False):
+            faults.append(f"the window opened as {opened}: not its entry's, not focused, maximisable or resizable")
+        maximised = report("maximised", "c.setMaximize(true, true);")
+        resized = report("resized", "c.frameGeometry = { x: 0, y: 0, width: 800, height: 700 };")
+        after = report("after")
+        for name, seen in (("maximise", maximised), ("resize", resized), ("both", after)):
+            if seen["frame"] != opened["frame"]:
+                faults.append(f"asked to {name}, the window moved or changed size: {opened['frame']} -> {seen['frame']}")
+        screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", scratch.name), "kwin.png")
+        kwin_screenshot(bus, screenshot)
+        if faults:
+            fail("; ".join(faults))
+        print(f"KWin: opened focused, of {after['entry']}, not maximisable, not resizable; after KWin's maximise and "
+              f"resize requests its frame is still {after['frame']}; screenshot {screenshot}")
+    finally:
+        if game:
+            game.kill()
+            game.wait()
+        compositor.kill()
+        compositor.wait()
+        scratch.cleanup()
+
+
 def find_socket(env):
     return next(f for f in sorted(os.listdir(env["XDG_RUNTIME_DIR"])) if f.startswith("wayland-") and not f.endswith(".lock"))
 
@@ -296,4 +391,4 @@ if __name__ == "__main__":
     if not os.environ.get("TARMELON_PRIVATE_SESSION"):
         os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-    {"gnome": gnome, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])
+    {"gnome": gnome, "kwin": kwin, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])

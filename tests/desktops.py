@@ -323,6 +323,9 @@ def kwin(binary, source):
     scratch = tempfile.TemporaryDirectory()
     env = desktop_env(scratch.name, XDG_CURRENT_DESKTOP="KDE", WAYLAND_DISPLAY="wayland-tarmelon",
                       QT_LOGGING_RULES="kwin_scripting=true", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    data = os.path.join(scratch.name, "share")
+    install_entry(data, binary, source)
+    env["XDG_DATA_DIRS"] = data + os.pathsep + env.get("XDG_DATA_DIRS", "/usr/local/share:/usr/share")
     kwin_wayland = shutil.which("kwin_wayland")
     try:
         subprocess.run([kwin_wayland, "--version"], capture_output=True)

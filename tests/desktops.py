@@ -9,6 +9,8 @@ TARMELON_SCREENSHOTS=DIR keeps a screenshot of each desktop there."""
 
 import json
 import os
+import re
+import shlex
 from pathlib import Path
 import shutil
 import subprocess
@@ -16,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from realprogram import fail, find, wait_for
+from realprogram import fail, find, wait_for, xvfb
 import pyatspi
 import gi
 gi.require_version('GdkPixbuf', '2.0')
@@ -384,6 +386,63 @@ def kwin(binary, source):
         scratch.cleanup()
 
 
+def openbox(binary, source):
+    """openbox on X11: the menu entry's Exec line with a start-up id opens the
+    focused window of the entry's class, which ends the start-up sequence; the
+    window offers neither maximise nor resize, and a maximise and a
+    fullscreen request leave it where it was, at its size."""
+    scratch = tempfile.TemporaryDirectory()
+    server, display = xvfb()
+    env = desktop_env(scratch.name, DISPLAY=display, PATH=os.path.dirname(binary) + os.pathsep + os.environ["PATH"])
+    entry = dict(line.split("=", 1) for line in Path(source, "packaging", f"{ID}.desktop").read_text(
+        encoding="utf-8").splitlines() if "=" in line and not line.startswith("#"))
+    x = lambda *args: subprocess.run(args, env=env, capture_output=True, text=True).stdout
+    helpers = [server, subprocess.Popen(["openbox"], env=env, stderr=subprocess.DEVNULL)]
+    try:
+        wait_for("openbox", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        # What is said to the root window: the start-up messages among it.
+        messages = Path(scratch.name, "root.log")
+        helpers.append(subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "property"], env=env,
+                                        stdout=messages.open("w")))
+        wait_for("xev", lambda: x("xprop", "-root", "-f", "_TARMELON_TEST", "8s", "-set", "_TARMELON_TEST", "x") == ""
+                 and "_TARMELON_TEST" in messages.read_text())
+        helpers.append(subprocess.Popen(shlex.split(entry["Exec"]), cwd=env["HOME"],
+                                        env=dict(env, DESKTOP_STARTUP_ID="tarmelon-menu-1_TIME0")))
+        window = wait_for("the game's window", lambda: x("xdotool", "search", "--name", "^Тармелон$").split())[0]
+        geometry = lambda: re.findall(r"(?:Absolute upper-left [XY]|Width|Height): +(-?[0-9]+)", x("xwininfo", "-id", window))
+        opened = geometry()
+        faults = []
+        actions, wm_class = x("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS"), x("xprop", "-id", window, "WM_CLASS")
+        if "MAXIMIZE" in actions or "_NET_WM_ACTION_RESIZE" in actions:
+            faults.append(f"the window manager offers {actions.strip()}")
+        if f'"{entry["StartupWMClass"]}"' not in wm_class:
+            faults.append(f"the window's class {wm_class.strip()} is not the menu entry's {entry['StartupWMClass']}")
+        if int(x("xdotool", "getactivewindow") or 0) != int(window):
+            faults.append("the window opened without the focus")
+        if "_NET_STARTUP_INFO_BEGIN" not in messages.read_text():
+            faults.append("no start-up message ended the sequence")
+        for state in ("maximized_vert,maximized_horz", "fullscreen"):
+            x("wmctrl", "-i", "-r", window, "-b", f"add,{state}")
+        try:
+            wait_for("the window back as it was", lambda: not x("xprop", "-id", window, "_NET_WM_STATE").split("=")[1].strip()
+                     and geometry() == opened)
+        except SystemExit:
+            faults.append(f"asked to maximise and go fullscreen, the window went from {opened} to {geometry()}, "
+                          f"{x('xprop', '-id', window, '_NET_WM_STATE').strip()}")
+        screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", scratch.name), "openbox.png")
+        if shutil.which("import"):
+            x("import", "-window", "root", screenshot)
+        if faults:
+            fail("; ".join(faults))
+        print(f"openbox: opened focused, of class {entry['StartupWMClass']}, its start-up sequence ended, no maximise or "
+              f"resize offered; after maximise and fullscreen requests still at {opened}; screenshot {screenshot}")
+    finally:
+        for helper in reversed(helpers):
+            helper.kill()
+            helper.wait()
+        scratch.cleanup()
+
+
 def find_socket(env):
     return next(f for f in sorted(os.listdir(env["XDG_RUNTIME_DIR"])) if f.startswith("wayland-") and not f.endswith(".lock"))
 
@@ -394,4 +453,4 @@ if __name__ == "__main__":
     if not os.environ.get("TARMELON_PRIVATE_SESSION"):
         os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
-    {"gnome": gnome, "kwin": kwin, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])
+    {"gnome": gnome, "kwin": kwin, "openbox": openbox, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])

@@ -50,22 +50,31 @@ def desktop_env(scratch, **more):
     return env
 
 
-# The desktop's settings portal, answering that the desktop is dark; run
-# apart, so that it answers while the test waits on a call of its own.
+# The desktop's settings portal of a player who chose the dark style and all
+# three title-bar buttons; run apart, so that it answers while the test
+# waits on a call of its own.
 PORTAL = """
-import gi
-gi.require_version('GdkPixbuf', '2.0')
-from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+from gi.repository import Gio, GLib
 XML = '''<node><interface name="org.freedesktop.portal.Settings">
 <method name="Read"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
+<method name="ReadOne"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
+<method name="ReadAll"><arg type="as" direction="in"/><arg type="a{sa{sv}}" direction="out"/></method>
+<property name="version" type="u" access="read"/>
 </interface></node>'''
+SETTINGS = {"org.freedesktop.appearance": {"color-scheme": GLib.Variant("u", 1)},
+            "org.gnome.desktop.wm.preferences": {"button-layout": GLib.Variant("s", "appmenu:minimize,maximize,close")}}
 def call(connection, sender, path, interface, method, args, invocation):
-    if tuple(args) == ("org.freedesktop.appearance", "color-scheme"):
-        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", GLib.Variant("u", 1)),)))
-    else:
+    if method == "ReadAll":
+        return invocation.return_value(GLib.Variant("(a{sa{sv}})", ({k: v for k, v in SETTINGS.items()
+                                                                      if k in args[0] or not args[0]},)))
+    value = SETTINGS.get(args[0], {}).get(args[1])
+    if value is None:
         invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "no such setting")
+    else:  # Read wraps the value once more
+        invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", value) if method == "Read" else value,)))
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-bus.register_object("/org/freedesktop/portal/desktop", Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call)
+bus.register_object("/org/freedesktop/portal/desktop", Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call,
+                    lambda *args: GLib.Variant("u", 2), None)
 Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", 0, None, None)
 GLib.MainLoop().run()
 """
@@ -176,27 +185,35 @@ def gnome(binary, source):
         shot = lambda name: subprocess.run(["gdbus", "call", "--session", "-d", "org.gnome.Shell.Screenshot", "-o",
                                             "/org/gnome/Shell/Screenshot", "-m", "org.gnome.Shell.Screenshot.Screenshot",
                                             "false", "false", name], env=env, check=True, capture_output=True)
-        # A pointer of the test's own clicks the maximise button Qt draws
-        # (the second of three at the right of the title bar), then the
-        # game's Справка button; the shell notes each maximised state.
-        x, y, width, _ = opened["frame"]
+        # A pointer of the test's own asks Qt's title bar to maximise: Qt 6.4's
+        # (30 px high) by its maximise button, the second of three at the
+        # right; Qt 6.8's Adwaita one by a double click on the title. The shell
+        # notes each maximised state.
+        x, y, width, height = opened["frame"]
         shell(f"""const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
                   globalThis.history = [];
                   w.connect('notify::maximized-horizontally', () => history.push(w.get_maximized() !== 0));
-                  const p = T.Clutter.get_default_backend().get_default_seat()
-                      .create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE);
-                  globalThis.pointer = p; null""")
+                  const seat = T.Clutter.get_default_backend().get_default_seat();
+                  globalThis.pointer = seat.create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE);
+                  globalThis.keyboard = seat.create_virtual_device(T.Clutter.InputDeviceType.KEYBOARD_DEVICE);
+                  null""")
 
-        def click(at_x, at_y):
+        def click(at_x, at_y, times=1):
             shell(f"pointer.notify_absolute_motion(T.GLib.get_monotonic_time(), {at_x}, {at_y})")
             wait_for("the pointer there", lambda: shell("global.get_pointer().slice(0, 2)") == [at_x, at_y])
-            for state in ("PRESSED", "RELEASED"):
-                shell(f"pointer.notify_button(T.GLib.get_monotonic_time(), T.Clutter.BUTTON_PRIMARY, T.Clutter.ButtonState.{state})")
-        click(x + width - 40, y + 15)
-        help_button = wait_for("Справка button", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Справка"))
-        extents = help_button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-        x, y, *_ = shell(WINDOW)["frame"]  # wherever the window is now
-        click(x + 3 + extents.x + extents.width // 2, y + 30 + extents.y + extents.height // 2)
+            for state in ("PRESSED", "RELEASED") * times:
+                shell(f"pointer.notify_button(T.GLib.get_monotonic_time(), T.Clutter.BUTTON_PRIMARY, "
+                      f"T.Clutter.ButtonState.{state})")
+        title_bar, border = height - 621, (width - 533) // 2  # as opened
+        if title_bar == 30 + 3:
+            click(x + width - 40, y + 15)
+        else:
+            click(x + width // 2, y + title_bar // 2, times=2)
+        # F1 reaches the game after the click, on the same connection: once the
+        # help shows, the game has answered the click.
+        shell("""for (const state of [T.Clutter.KeyState.PRESSED, T.Clutter.KeyState.RELEASED])
+                     keyboard.notify_keyval(T.GLib.get_monotonic_time(), T.Clutter.KEY_F1, state);
+                 null""")
         wait_for("the help panel", lambda: (p := find(window, pyatspi.ROLE_PANEL, "Справка"))
                  and p.getState().contains(pyatspi.STATE_SHOWING))
         # Granted by the shell or not, the request is over once the window is not maximised.
@@ -208,7 +225,7 @@ def gnome(binary, source):
         shot(screenshot)
         # The help panel's background, beside its text: the dark style's.
         x, y, *_ = after["frame"]
-        pixels = GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(x + 3 + 510, y + 30 + 150, 1, 1).get_pixels()
+        pixels = GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()
         if sum(pixels[:3]) > 3 * 100:
             faults.append(f"the desktop is dark, the window's background {tuple(pixels[:3])} is not")
         if after["frame"] != opened["frame"]:
@@ -241,8 +258,12 @@ def sway(binary, source):
     its own size; sway's fullscreen request leaves it in its place."""
     scratch = tempfile.TemporaryDirectory()
     os.chmod(scratch.name, 0o755)
+    # A copy of the game that nobody may run, wherever the build is.
+    games = os.path.join(scratch.name, "games")
+    os.mkdir(games)
+    shutil.copy(binary, games)
     env = desktop_env(scratch.name, XDG_CURRENT_DESKTOP="sway", WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                      WLR_RENDERER="pixman", PATH=os.path.dirname(binary) + os.pathsep + os.environ["PATH"])
+                      WLR_RENDERER="pixman", PATH=games + os.pathsep + os.environ["PATH"])
     config = Path(scratch.name, "config")
     config.write_text("output HEADLESS-1 resolution 1024x768\nxwayland disable\n")
     entry = Path(source, "packaging", f"{ID}.desktop").read_text(encoding="utf-8")
@@ -292,7 +313,8 @@ def sway(binary, source):
 # What KWin's scripting says of the game's window, one line a report in
 # KWin's log; ASK may first ask the window something.
 KWIN_REPORT = """
-const c = workspace.clientList().find(c => c.desktopFileName === '%s');
+// KWin 6 calls its clients windows.
+const c = (workspace.windowList ? workspace.windowList() : workspace.clientList()).find(c => c.desktopFileName === '%s');
 if (c) {
     ASK
 }

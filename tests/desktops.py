@@ -185,17 +185,15 @@ def gnome(binary, source):
         shot = lambda name: subprocess.run(["gdbus", "call", "--session", "-d", "org.gnome.Shell.Screenshot", "-o",
                                             "/org/gnome/Shell/Screenshot", "-m", "org.gnome.Shell.Screenshot.Screenshot",
                                             "false", "false", name], env=env, check=True, capture_output=True)
-        # A pointer of the test's own asks Qt's title bar to maximise: Qt 6.4's
-        # (30 px high) by its maximise button, the second of three at the
-        # right; Qt 6.8's Adwaita one by a double click on the title. The shell
-        # notes each maximised state.
+        # A pointer of the test's own clicks the maximise button of Qt's title
+        # bar, the second of three at the right: Qt 6.4's 30 px high, Qt 6.8's
+        # Adwaita one taller. The shell notes each maximised state.
         x, y, width, height = opened["frame"]
         shell(f"""const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
                   globalThis.history = [];
                   w.connect('notify::maximized-horizontally', () => history.push(w.get_maximized() !== 0));
-                  const seat = T.Clutter.get_default_backend().get_default_seat();
-                  globalThis.pointer = seat.create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE);
-                  globalThis.keyboard = seat.create_virtual_device(T.Clutter.InputDeviceType.KEYBOARD_DEVICE);
+                  globalThis.pointer = T.Clutter.get_default_backend().get_default_seat()
+                      .create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE);
                   null""")
 
         def click(at_x, at_y, times=1):
@@ -205,17 +203,21 @@ def gnome(binary, source):
                 shell(f"pointer.notify_button(T.GLib.get_monotonic_time(), T.Clutter.BUTTON_PRIMARY, "
                       f"T.Clutter.ButtonState.{state})")
         title_bar, border = height - 621, (width - 533) // 2  # as opened
-        if title_bar == 30 + 3:
-            click(x + width - 40, y + 15)
-        else:
-            click(x + width // 2, y + title_bar // 2, times=2)
-        # F1 reaches the game after the click, on the same connection: once the
-        # help shows, the game has answered the click.
-        shell("""for (const state of [T.Clutter.KeyState.PRESSED, T.Clutter.KeyState.RELEASED])
-                     keyboard.notify_keyval(T.GLib.get_monotonic_time(), T.Clutter.KEY_F1, state);
-                 null""")
-        wait_for("the help panel", lambda: (p := find(window, pyatspi.ROLE_PANEL, "Справка"))
-                 and p.getState().contains(pyatspi.STATE_SHOWING))
+        extents = wait_for("Справка button", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Справка")).queryComponent() \
+            .getExtents(pyatspi.WINDOW_COORDS)
+        help_at = (x + border + extents.x + extents.width // 2, y + title_bar - border + extents.y + extents.height // 2)
+        click(x + width - 40, y + 15) if title_bar == 30 + 3 else click(x + width - 61, y + 20)
+        # Then it clicks the game's Справка button where the window opened,
+        # again while the window is away: once the help shows, the game has
+        # answered the maximise click, and the window is back in its place.
+        def helped():
+            if (panel := find(window, pyatspi.ROLE_PANEL, "Справка")) and panel.getState().contains(pyatspi.STATE_SHOWING):
+                return True
+            click(*help_at)
+        try:
+            wait_for("the help panel", helped)
+        except SystemExit:
+            faults.append("the window did not come back to where it opened")
         # Granted by the shell or not, the request is over once the window is not maximised.
         try:
             after = wait_for("the window back from maximised", lambda: (w := shell(WINDOW)) and not w["maximised"] and w)
@@ -394,7 +396,10 @@ def kwin(binary, source):
             if seen["frame"] != opened["frame"]:
                 faults.append(f"asked to {name}, the window moved or changed size: {opened['frame']} -> {seen['frame']}")
         screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", scratch.name), "kwin.png")
-        kwin_screenshot(bus, screenshot)
+        try:
+            kwin_screenshot(bus, screenshot)
+        except GLib.Error as error:  # KWin 6 headless has no screenshot effect loaded
+            screenshot = f"none ({error.message})"
         if faults:
             fail("; ".join(faults))
         print(f"KWin: opened focused, of {after['entry']}, not maximisable, not resizable; after KWin's maximise and "

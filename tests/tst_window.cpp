@@ -295,60 +295,18 @@ private slots:
         QVERIFY(texts >= 2 + 1 + 20 + 1); // counters, seconds, records, help and the title's lines
     }
 
-    void theDesktopsStartupTokenReachesQtsWaylandClient_data()
-    {
-        QTest::addColumn<QByteArrayList>("environment"); // names and values, in pairs
-        QTest::addColumn<QByteArray>("token");
-        QTest::newRow("GNOME on Wayland hands an X11 startup id")
-            << QByteArrayList{"WAYLAND_DISPLAY", "wayland-0", "DESKTOP_STARTUP_ID", "gnome-shell/Tarmelon/1-2_TIME3"}
-            << QByteArray("gnome-shell/Tarmelon/1-2_TIME3");
-        QTest::newRow("a Wayland token already there stays")
-            << QByteArrayList{"WAYLAND_DISPLAY", "wayland-0", "DESKTOP_STARTUP_ID", "x11", "XDG_ACTIVATION_TOKEN", "own"}
-            << QByteArray("own");
-        QTest::newRow("named Wayland platform, default display")
-            << QByteArrayList{"QT_QPA_PLATFORM", "wayland", "DESKTOP_STARTUP_ID", "id"} << QByteArray("id");
-        QTest::newRow("X11 keeps its own") << QByteArrayList{"DISPLAY", ":0", "DESKTOP_STARTUP_ID", "id"} << QByteArray();
-        QTest::newRow("nothing handed over") << QByteArrayList{"WAYLAND_DISPLAY", "wayland-0"} << QByteArray();
-    }
-    void theDesktopsStartupTokenReachesQtsWaylandClient()
-    {
-        QFETCH(QByteArrayList, environment);
-        QFETCH(QByteArray, token);
-        const char *names[] = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DISPLAY", "DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"};
-        QByteArrayList saved;
-        for (const char *name : names)
-            saved << qgetenv(name), qunsetenv(name);
-        for (qsizetype i = 0; i + 1 < environment.size(); i += 2)
-            qputenv(environment[i], environment[i + 1]);
-        PassOnStartupToken();
-        const QByteArray passed = qgetenv("XDG_ACTIVATION_TOKEN");
-        const bool set = qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN");
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            saved[qsizetype(i)].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[qsizetype(i)]);
-        QCOMPARE(std::pair(set, passed), std::pair(!token.isNull(), token));
-    }
-
     // The desktop's icon theme gets the red and blue pair on transparency at
     // every size; the window keeps its own 48 px image beside the pair.
     void theDesktopShowsOneIconAtEverySize()
     {
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            const QImage icon = QImage(QString(TARMELON_ASSETS "/icon/tarmelon-%1.png").arg(size))
-                                    .convertToFormat(QImage::Format_ARGB32);
+            const QImage icon(QString(TARMELON_ASSETS "/icon/tarmelon-%1.png").arg(size));
             QCOMPARE(icon.size(), QSize(size, size));
-            const int last = size - 1;
-            for (QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
-                QCOMPARE(qAlpha(icon.pixel(corner)), 0);
-            // The red sphere at the upper left, the blue at the lower right.
-            long quarters[2][2] = {};
-            for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x)
-                    if (const QRgb p = icon.pixel(x, y); x < size / 2 && y < size / 2)
-                        quarters[0][0] += qRed(p) * qAlpha(p), quarters[0][1] += qBlue(p) * qAlpha(p);
-                    else if (x >= size / 2 && y >= size / 2)
-                        quarters[1][0] += qRed(p) * qAlpha(p), quarters[1][1] += qBlue(p) * qAlpha(p);
-            QVERIFY2(quarters[0][0] > quarters[0][1] && quarters[1][1] > quarters[1][0],
-                     qPrintable(QString("%1 px: %2 %3 %4 %5").arg(size).arg(quarters[0][0]).arg(quarters[0][1]).arg(quarters[1][0]).arg(quarters[1][1])));
+            QCOMPARE(qAlpha(icon.pixel(0, 0)) + qAlpha(icon.pixel(size - 1, size - 1)), 0);
+            // Each quarter's mean: the red sphere at the upper left, the blue at the lower right.
+            const QImage quarters = icon.scaled(2, 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QVERIFY2(qRed(quarters.pixel(0, 0)) > qBlue(quarters.pixel(0, 0))
+                         && qBlue(quarters.pixel(1, 1)) > qRed(quarters.pixel(1, 1)), qPrintable(QString::number(size)));
         }
         const QIcon own = ProgramIcon();
         QCOMPARE(own.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));

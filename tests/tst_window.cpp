@@ -310,7 +310,7 @@ private slots:
         }
         const QIcon own = ProgramIcon();
         QCOMPARE(own.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
-        QVERIFY(!own.pixmap(48).toImage().hasAlphaChannel()); // the sphere on grey
+        QVERIFY(!own.pixmap(QSize(48, 48), 1.0).toImage().hasAlphaChannel()); // the sphere on grey
     }
 
     void closingTheWindowEndsTheProgram()

@@ -275,7 +275,12 @@ def sway(binary, source):
             return node
         return next(filter(None, map(window, node.get("nodes", []) + node.get("floating_nodes", []))), None)
     swaymsg("exec", shlex.join(d.command))
-    opened = wait_for("the game's window", window)
+    looks = []  # the window as sway shows it, look after look: opened once three agree (it settles its frame)
+
+    def settled():
+        looks.append(window())
+        return len(looks) > 2 and looks[-1] and looks[-1] == looks[-2] == looks[-3] and looks[-1]
+    opened = wait_for("the game's window", settled)
     if (opened["focused"], opened["type"], opened["geometry"]["width"], opened["geometry"]["height"]) != \
             (True, "floating_con", 533, 621):
         d.faults.append(f"the window opened as {opened}")

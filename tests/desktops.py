@@ -138,7 +138,7 @@ def gnome(binary, source):
     wait_for("GNOME Shell answering", lambda: shell("typeof T") == "object", seconds=60)
     wait_for("the shell started up", lambda: shell("T.Main.layoutManager._startingUp") is False)
     wait_for("the overview gone", lambda: shell("T.Main.overview.hide(); T.Main.overview.visible") is False)
-    shell(f"""T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop').launch(0, -1, T.Shell.AppLaunchGpu.DEFAULT);
+    shell(f"""T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop').launch(global.get_current_time(), -1, T.Shell.AppLaunchGpu.DEFAULT);
               globalThis.spinners = [];
               for (const s of T.Shell.WindowTracker.get_default().get_startup_sequences()) {{
                   s.connect('timeout', () => spinners.push('given up')); s.connect('complete', () => spinners.push('ended')); }}

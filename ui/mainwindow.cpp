@@ -390,13 +390,31 @@ void MainWindow::changeEvent(QEvent *event)
         AnnouncePanel();
     // The window has one size. Qt's own title bar on Wayland (GNOME, weston)
     // has a maximise button whatever the window's size, and some desktops
-    // maximise a fixed-size window all the same, moving it to their corner:
-    // the request is taken back once the desktop has granted it, which puts
-    // the window back where it was.
-    static constexpr Qt::WindowStates OneSize = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & OneSize))
-        QMetaObject::invokeMethod(
-            this, [this] { setWindowState(windowState() & ~OneSize); }, Qt::QueuedConnection);
+    // maximise a fixed-size window all the same, moving it to their corner
+    // (sway and openbox make it fullscreen): the request is taken back once
+    // the desktop has granted it and the window has shown the new state,
+    // which puts the window back where it was. Taken back sooner, before the
+    // frame that acknowledges it, GNOME can leave the window in the corner.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & OneSize)) {
+        oneSizeLost_ = true;
+        update();
+        // Should no frame follow, all the same.
+        QTimer::singleShot(500, this, [this] { TakeBackOneSize(); });
+    }
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::UpdateRequest && oneSizeLost_)
+        QMetaObject::invokeMethod(this, [this] { TakeBackOneSize(); }, Qt::QueuedConnection);
+    return done;
+}
+
+void MainWindow::TakeBackOneSize()
+{
+    if (std::exchange(oneSizeLost_, false) && (windowState() & OneSize))
+        setWindowState(windowState() & ~OneSize);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

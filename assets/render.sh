@@ -109,15 +109,15 @@ pov logo.pov 214 90 "$here/logo.png" +AM1 +RAW
 pov title.pov 512 384 "$here/title.png" +RAW
 
 echo "icons"
+# One picture at every size the desktop's icon theme gets (and the window
+# icon's other sizes); the window icon's 48 px image alone is a picture of its
+# own, and goes nowhere else.
 for size in "${icon_sizes[@]}"; do
   # The window's own icon sizes are decoded at start-up; the larger ones only
   # go to the desktop's icon theme.
   packing=+RAW
   [ "$size" -gt 64 ] && packing=
-  if [ "$size" -eq 48 ]; then
-    pov icon48.pov 48 48 "$here/icon/tarmelon-48.png" +NO2X $packing
-  else
-    pov icon.pov "$size" "$size" "$here/icon/tarmelon-$size.png" +UA +NO2X $packing \
-      Declare=Size="$size"
-  fi
+  pov icon.pov "$size" "$size" "$here/icon/tarmelon-$size.png" +UA +NO2X $packing \
+    Declare=Size="$size"
 done
+pov icon48.pov 48 48 "$here/icon/window-48.png" +NO2X +RAW

@@ -44,6 +44,21 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)|$(key Icon)|$(key StartupNotify)" = "tarmelon --data-folder|$id|true" ] \
     || fail "Exec=$(key Exec) Icon=$(key Icon) StartupNotify=$(key StartupNotify)"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launches no $id.desktop"
+# GNOME's own application search, over the package's files alone, finds the
+# entry by its name and by the words a player looking for a puzzle types, in
+# Russian and in English, whichever the desktop's language.
+for locale in ru_RU.UTF-8 C.UTF-8; do
+    missed=$(env -i HOME="$scratch" XDG_DATA_HOME="$scratch/none" XDG_DATA_DIRS="$scratch/root/usr/share" \
+        LC_ALL=$locale /usr/bin/python3 -c '
+import sys
+from gi.repository import Gio
+print(*(w for w in sys.argv[2:] if sys.argv[1] not in (a for g in Gio.DesktopAppInfo.search(w) for a in g)))' \
+        "$id.desktop" игра головоломка логическая game puzzle logic Тармелон Tarmelon тарм tarm)
+    [ -z "$missed" ] || fail "under $locale GNOME's search does not find the game by: $missed"
+done
+# The developer's name in Latin letters, with the Russian beside it.
+grep -q '<name>T. Melonov</name>' "$metainfo" && grep -q '<name xml:lang="ru">Т. Мелонов</name>' "$metainfo" \
+    || fail "developer name"
 # Policy 4.6.2, the newest Debian 12's lintian knows, is old to Debian 13's.
 lintian --pedantic -I -E --display-experimental --fail-on error,warning,info,pedantic,experimental \
     --suppress-tags out-of-date-standards-version "$scratch"/a/*.changes || fail "lintian"

@@ -8,6 +8,7 @@
 #include "ui/application.h"
 #include "ui/boardview.h"
 #include "ui/commands.h"
+#include "ui/desktopstyle.h"
 #include "ui/elements.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
@@ -20,6 +21,7 @@
 #include <QDirIterator>
 #include <QInputDialog>
 #include <QLabel>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -263,6 +265,65 @@ private slots:
         for (int y = 16; y < 47; ++y) // clear in the middle
             for (int x = 16; x < 48; ++x)
                 QCOMPARE(qAlpha(marker.pixel(x, y)), 0);
+    }
+
+    // In the dark style every text stands out from what lies under it, the
+    // counters' own colours too, on every panel: WCAG's contrast of 4.5.
+    void everyTextStaysReadableInTheDarkStyle()
+    {
+        QVERIFY(PaletteIsDark(DarkPalette()) && !PaletteIsDark(QPalette(Qt::black, Qt::white)));
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(DarkPalette());
+        const auto luminance = [](QColor c) {
+            const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+            return 0.2126f * linear(c.redF()) + 0.7152f * linear(c.greenF()) + 0.0722f * linear(c.blueF());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const float la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+        };
+        // What lies under a widget: the nearest one that fills its background.
+        const auto under = [](const QWidget *w) {
+            while (w->parentWidget() && !w->autoFillBackground())
+                w = w->parentWidget();
+            return w->palette().color(w->backgroundRole());
+        };
+        int texts = 0;
+        for (int panel : {1, 2, 3}) {
+            RunHandler([panel] { ToolbarClick(panel); });
+            for (auto *label : window->findChildren<QLabel *>())
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    const QColor text = label->palette().color(label->foregroundRole()), back = under(label);
+                    QVERIFY2(contrast(text, back) >= 4.5f, qPrintable(QString("%1: %2 on %3").arg(label->objectName(),
+                                                                           text.name(), back.name())));
+                    ++texts;
+                }
+        }
+        for (int k = 1; k <= 4; ++k) {
+            const auto *button = find<QToolButton>(QString("Toolbar1_%1").arg(k));
+            const QColor text = button->palette().color(QPalette::ButtonText), back = under(button);
+            QVERIFY2(contrast(text, back) >= 4.5f, qPrintable(button->objectName()));
+        }
+        QApplication::setPalette(before);
+        QVERIFY(texts >= 2 + 1 + 20 + 1); // counters, seconds, records, help and the title's lines
+    }
+
+    // The desktop's icon theme gets the red and blue pair on transparency at
+    // every size; the window keeps its own 48 px image beside the pair.
+    void theDesktopShowsOneIconAtEverySize()
+    {
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QImage icon(QString(TARMELON_ASSETS "/icon/tarmelon-%1.png").arg(size));
+            QCOMPARE(icon.size(), QSize(size, size));
+            QCOMPARE(qAlpha(icon.pixel(0, 0)) + qAlpha(icon.pixel(size - 1, size - 1)), 0);
+            // Each quarter's mean: the red sphere at the upper left, the blue at the lower right.
+            const QImage quarters = icon.scaled(2, 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QVERIFY2(qRed(quarters.pixel(0, 0)) > qBlue(quarters.pixel(0, 0))
+                         && qBlue(quarters.pixel(1, 1)) > qRed(quarters.pixel(1, 1)), qPrintable(QString::number(size)));
+        }
+        const QIcon own = ProgramIcon();
+        QCOMPARE(own.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+        QVERIFY(!own.pixmap(QSize(48, 48), 1.0).toImage().hasAlphaChannel()); // the sphere on grey
     }
 
     void closingTheWindowEndsTheProgram()

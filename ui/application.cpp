@@ -20,4 +20,15 @@ void SetUpApplication(QCoreApplication &app)
         QCoreApplication::installTranslator(russian);
 }
 
+void PassOnStartupToken()
+{
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                         || qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1StringView("wayland"));
+    if (!wayland || qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"))
+        return;
+    // On X11 (xcb, through XWayland too) Qt reads DESKTOP_STARTUP_ID itself.
+    if (const QByteArray id = qgetenv("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", id);
+}
+
 } // namespace tarmelon

@@ -9,4 +9,11 @@ namespace tarmelon {
 // own texts in Russian.
 void SetUpApplication(QCoreApplication &app);
 
+// Before the application is made: a desktop that starts the program on
+// Wayland waits (spinner, busy pointer) for the window to be activated with
+// the token it handed over. Some (GNOME Shell 43) hand it over as X11's
+// DESKTOP_STARTUP_ID, where Qt's Wayland client reads only
+// XDG_ACTIVATION_TOKEN: that one is given the other's value when unset.
+void PassOnStartupToken();
+
 } // namespace tarmelon

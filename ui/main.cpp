@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application.h"
 #include "commands.h"
+#include "desktopstyle.h"
 #include "mainwindow.h"
 #include "records/recordfile.h"
 
@@ -124,10 +125,12 @@ int main(int argc, char *argv[])
         std::fputs("tarmelon: нет дисплея: не заданы ни DISPLAY, ни WAYLAND_DISPLAY.\n", stderr);
         return 1;
     }
+    tarmelon::PassOnStartupToken();
     std::optional<Connecting> connecting(std::in_place);
     QApplication app(argc, argv);
     connecting.reset();
     tarmelon::SetUpApplication(app);
+    tarmelon::FollowDarkDesktop(app);
     const Options options;
     // An unknown argument is no reason not to play.
     if (const QStringList unknown = options.parser.unknownOptionNames() + options.parser.positionalArguments();

@@ -14,12 +14,10 @@
 #include "game/checked.h"
 #include "game/clock.h"
 #include "game/state.h"
-#include "records/records.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QShortcut>
@@ -244,14 +242,8 @@ void MainWindow::AnnouncePanel()
             return board_->Tell(SpokenCounts());
         for (QFrame *panel : panels_)
             if (panel->isVisible()) {
-                QString words;
-                if (panel == panels_[static_cast<std::size_t>(Panel::Records)]) {
-                    QStringList names, times;
-                    for (int k = 0; k < 10; ++k)
-                        names << names_[static_cast<std::size_t>(k)]->text(),
-                            times << scores_[static_cast<std::size_t>(k)]->text();
-                    words = SpokenRecords(names, times);
-                }
+                const bool records = panel == panels_[static_cast<std::size_t>(Panel::Records)];
+                const QString words = records ? SpokenRecords(panel) : QString();
                 panel->setAccessibleDescription(words);
                 ReadOut(panel, SpokenPanel(panel->accessibleName(), words));
             }
@@ -276,6 +268,19 @@ void MainWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && panelNews_ && !HandlerRunning())
         AnnouncePanel();
+    // The window has one size. Qt's own title bar on Wayland (GNOME, weston)
+    // has a maximise button whatever the window's size, and some desktops
+    // maximise a fixed-size window all the same, moving it to their corner
+    // (sway and openbox make it fullscreen): the request is taken back once
+    // the desktop has granted it and the window has shown the new state,
+    // which puts the window back where it was. Taken back sooner, before the
+    // frame that acknowledges it, GNOME can leave the window in the corner.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & OneSize)) {
+        oneSizeLost_ = true;
+        update();
+        // Should no frame follow, all the same.
+        QTimer::singleShot(500, this, [this] { TakeBackOneSize(); });
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -51,8 +51,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    static constexpr Qt::WindowStates OneSize = Qt::WindowMaximized | Qt::WindowFullScreen;
+    void TakeBackOneSize();
     void BuildTitleScreen();
     void BuildHelpPanel();
     void BuildBoardPanel();
@@ -75,6 +78,9 @@ private:
     std::array<QLabel *, 10> scores_{};
     QTimer *clock_ = nullptr; // Timer1
     bool panelNews_ = false;
+    // A maximised or fullscreen state the desktop granted, to be taken back
+    // once the window has shown it.
+    bool oneSizeLost_ = false;
     QInputDialog *nameBox_ = nullptr; // while open
 };
 

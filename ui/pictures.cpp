@@ -46,10 +46,11 @@ const QPixmap &ValuePicture(int value)
 
 QIcon ProgramIcon()
 {
-    // The desktop takes its larger icons from the installed icon theme.
+    // The desktop takes its larger icons from the installed icon theme. The
+    // 48 px image is the window's own; the theme's 48 px icon is the pair.
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(LoadPicture(QStringLiteral("icon/tarmelon-%1").arg(size)));
+    for (const char *name : {"tarmelon-16", "tarmelon-22", "tarmelon-24", "tarmelon-32", "window-48", "tarmelon-64"})
+        icon.addPixmap(LoadPicture(QStringLiteral("icon/") + QLatin1StringView(name)));
     return icon;
 }
 

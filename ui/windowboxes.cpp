@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's two boxes, and its ending on a signal.
+// The window's two boxes, its one size whatever the desktop grants, and its
+// ending on a signal.
 #include "mainwindow.h"
 
 #include "commands.h"
@@ -110,6 +111,20 @@ void MainWindow::EndOnRequest()
         box->close();
     else
         close();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::UpdateRequest && oneSizeLost_)
+        QMetaObject::invokeMethod(this, [this] { TakeBackOneSize(); }, Qt::QueuedConnection);
+    return done;
+}
+
+void MainWindow::TakeBackOneSize()
+{
+    if (std::exchange(oneSizeLost_, false) && (windowState() & OneSize))
+        setWindowState(windowState() & ~OneSize);
 }
 
 } // namespace tarmelon

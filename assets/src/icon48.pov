@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program icon, 48 px: one dark glossy ball over a red glow, on grey.
-// This size is drawn differently from the others on purpose: it is the one
-// desktop panels use most, where a single bold shape reads better.
+// The window icon's 48 px image: one dark glossy ball over a red glow, on grey.
+// Only the window carries it; the desktop's icon theme gets the pair of
+// icon.pov at every size, so menu, dock and software centre show one picture.
 #version 3.7;
 global_settings { assumed_gamma 1.0 max_trace_level 6 }
 background { rgb 0.35 }

@@ -3,6 +3,9 @@
 
 #include "game/state.h"
 #include "records/records.h"
+#include "ui/layout.h"
+
+#include <QLabel>
 
 #include <algorithm>
 
@@ -51,17 +54,21 @@ std::optional<QString> MoveNews::End(int selected)
     return std::nullopt;
 }
 
-QString SpokenRecords(const QStringList &names, const QStringList &times)
+QString SpokenRecords(const QWidget *panel)
 {
+    const auto text = [panel](const char *label, int k) {
+        const auto *shown = panel->findChild<QLabel *>(layout::Name(label, k));
+        return shown ? shown->text() : QString();
+    };
     const auto row = [&](int k) {
-        const QString name = names.value(k), time = times.value(k);
+        const QString name = text("Label3", k), time = text("Label4", k);
         return name.isEmpty() ? QStringLiteral("%1: %2").arg(k + 1).arg(time)
                               : QStringLiteral("%1: %2, %3").arg(k + 1).arg(name, time);
     };
     if (EnteredPlace > 0)
         return QStringLiteral("Ваше место ") + row(EnteredPlace - 1);
     QStringList rows;
-    for (int k = 0; k < times.size(); ++k)
+    for (int k = 0; k < 10; ++k)
         rows << row(k);
     return rows.join(QStringLiteral(". "));
 }

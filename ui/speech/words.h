@@ -5,7 +5,8 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
+
+class QWidget;
 
 #include <optional>
 
@@ -33,9 +34,9 @@ private:
     QList<int> shown_;
 };
 
-// The records panel's rows, or after a win the place the records step
-// entered.
-QString SpokenRecords(const QStringList &names, const QStringList &times);
+// The records panel's rows as its labels show them, or after a win the
+// place the records step entered.
+QString SpokenRecords(const QWidget *panel);
 
 // A panel as it is shown: its name, then what it holds.
 QString SpokenPanel(const QString &name, const QString &contents);

@@ -1,0 +1,311 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The built program on the desktops players use, each started headless on a
+D-Bus session of its own and seen as the desktop sees it: started as from its
+menu entry, the window opens focused, of its entry, its spinner ended by it;
+asked to maximise, go fullscreen or resize, it keeps its size and place.
+Usage: python3 desktops.py gnome|kwin|sway TARMELON SOURCE_DIR
+TARMELON_SCREENSHOTS=DIR keeps a screenshot of each desktop there."""
+
+import json
+import os
+from pathlib import Path
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+from realprogram import fail, find, wait_for  # noqa: E402
+
+ID = "org.tarmelon.Tarmelon"
+HELPERS = []  # what a test started, ended whatever its outcome
+
+# The settings portal of a player who chose the dark style and all three
+# title-bar buttons; run apart, so that it answers while the test waits.
+PORTAL = """
+from gi.repository import Gio, GLib
+SETTINGS = {"org.freedesktop.appearance": {"color-scheme": GLib.Variant("u", 1)},
+            "org.gnome.desktop.wm.preferences": {"button-layout": GLib.Variant("s", "appmenu:minimize,maximize,close")}}
+def call(connection, sender, path, interface, method, args, invocation):
+    if method == "ReadAll":
+        return invocation.return_value(GLib.Variant("(a{sa{sv}})", ({k: v for k, v in SETTINGS.items() if k in args[0]},)))
+    value = SETTINGS.get(args[0], {}).get(args[1])
+    if value is None:
+        return invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "no such setting")
+    invocation.return_value(GLib.Variant("(v)", (GLib.Variant("v", value) if method == "Read" else value,)))
+arg = lambda t, d="in": f'<arg type="{t}" direction="{d}"/>'
+XML = ('<node><interface name="org.freedesktop.portal.Settings"><property name="version" type="u" access="read"/>'
+       + "".join(f'<method name="{m}">{arg("s")}{arg("s")}{arg("v", "out")}</method>' for m in ("Read", "ReadOne"))
+       + f'<method name="ReadAll">{arg("as")}{arg("a{sa{sv}}", "out")}</method></interface></node>')
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+bus.register_object("/org/freedesktop/portal/desktop", Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call,
+                    lambda *args: GLib.Variant("u", 2), None)
+Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", 0, None, None)
+GLib.MainLoop().run()
+"""
+
+
+class Desktop:
+    """A scratch user for one desktop: home, runtime folder, settings in a key
+    file, the menu entry and icon installed, and a copy of the game that the
+    user nobody may run too, on the PATH as the entry names it."""
+
+    def __init__(self, binary, source, **env):
+        self.scratch = tempfile.TemporaryDirectory()
+        os.chmod(self.scratch.name, 0o755)
+        home, runtime, games, data = (os.path.join(self.scratch.name, d) for d in ("home", "runtime", "games", "share"))
+        for folder in (home, runtime, games, f"{data}/applications", f"{data}/icons/hicolor/48x48/apps"):
+            os.makedirs(folder, mode=0o700 if folder == runtime else 0o755)
+        shutil.copy(binary, games)
+        entry = Path(source, "packaging", f"{ID}.desktop")
+        shutil.copy(entry, f"{data}/applications")
+        shutil.copy(Path(source, "assets", "icon", "tarmelon-48.png"), f"{data}/icons/hicolor/48x48/apps/{ID}.png")
+        self.command = shlex.split(next(l[5:] for l in entry.read_text(encoding="utf-8").splitlines() if l.startswith("Exec=")))
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
+                        XDG_DATA_HOME=f"{home}/.local/share", XDG_DATA_DIRS=f"{data}:/usr/local/share:/usr/share",
+                        PATH=games + os.pathsep + os.environ["PATH"], GSETTINGS_BACKEND="keyfile",
+                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", WAYLAND_DISPLAY="wayland-tarmelon",
+                        # Qt's Wayland client leaves buffers behind at exit, some in libraries it has already unloaded.
+                        LSAN_OPTIONS=os.environ.get("LSAN_OPTIONS", "") + ":detect_leaks=0", **env)
+        self.faults = []
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+    def start(self, *command, **popen):
+        HELPERS.append(subprocess.Popen(command, **{"env": self.env, "stdout": subprocess.DEVNULL, **popen}))
+
+    def call(self, name, path, interface, method, args=None, fds=None):
+        """A D-Bus call; None when the name or object is not (yet) there."""
+        try:
+            answer, _ = self.bus.call_with_unix_fd_list_sync(name, path, interface, method, args, None, 0, 20000, fds, None)
+            return answer.unpack()
+        except GLib.Error:
+            return None
+
+    def screenshot(self, name):
+        return os.path.join(os.environ.get("TARMELON_SCREENSHOTS", self.scratch.name), name)
+
+    def end(self, summary):
+        fail("; ".join(self.faults)) if self.faults else print(summary)
+
+
+# GNOME Shell answers Eval only in its unsafe mode, which this extension turns
+# on; it hands the test the shell's own modules too (ECMAScript ones from 45 on).
+EXTENSION = {43: """const { Clutter, GLib, Shell } = imports.gi;
+function init() { return { enable() { global.context.unsafe_mode = true;
+    globalThis.T = { Main: imports.ui.main, Clutter, GLib, Shell }; }, disable() {} }; }""",
+             45: """import Clutter from 'gi://Clutter'; import GLib from 'gi://GLib'; import Shell from 'gi://Shell';
+import * as Main from 'resource:///org/gnome/shell/ui/main.js';
+export default class { enable() { global.context.unsafe_mode = true; globalThis.T = { Main, Clutter, GLib, Shell }; }
+                       disable() {} }"""}
+# The game's window as the shell sees it.
+WINDOW = f"""(() => {{ const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
+    if (!w) return null;
+    const app = T.Shell.WindowTracker.get_default().get_window_app(w), r = w.get_frame_rect();
+    return {{ entry: app && app.get_id(), frame: [r.x, r.y, r.width, r.height], focused: w.has_focus(),
+              maximised: w.get_maximized() !== 0, history: globalThis.history }}; }})()"""
+
+
+def gnome(binary, source):
+    """GNOME Shell (mutter) on Wayland, in the dark style: launched as its
+    search launches it, the game opens focused, its spinner ended by the
+    window (not given up on), matched to its entry, dark; the maximise button
+    of the title bar Qt draws leaves it where it was, at its size."""
+    version = int(subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout.split()[2]
+                  .split(".")[0])
+    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
+                DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={tempfile.mkdtemp()}/system")
+    extension = Path(d.env["XDG_DATA_HOME"], "gnome-shell", "extensions", "test@tarmelon.example.org")
+    extension.mkdir(parents=True)
+    (extension / "metadata.json").write_text(json.dumps({"uuid": extension.name, "name": "Eval",
+                                                         "description": "Eval", "shell-version": [str(version)]}))
+    (extension / "extension.js").write_text(EXTENSION[45 if version >= 45 else 43])
+    for schema, key, value in (("org.gnome.shell", "enabled-extensions", f"['{extension.name}']"),
+                               ("org.gnome.shell", "disable-extension-version-validation", "true"),
+                               ("org.gnome.desktop.notifications", "show-banners", "false")):  # none over the title bar
+        subprocess.run(["gsettings", "set", schema, key, value], env=d.env, check=True)
+    # The shell's login manager wants a system bus; one of its own, empty, will do.
+    d.start("dbus-daemon", "--session", "--nofork", "--address=" + d.env["DBUS_SYSTEM_BUS_ADDRESS"])
+    d.start(sys.executable, "-c", PORTAL)
+    d.start("gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1024x768", "--wayland-display",
+            d.env["WAYLAND_DISPLAY"], stderr=subprocess.DEVNULL)
+    shell = lambda code: (a := d.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+                                      GLib.Variant("(s)", (code,)))) and a[0] and a[1] and json.loads(a[1])
+    wait_for("GNOME Shell answering", lambda: shell("typeof T") == "object", seconds=60)
+    wait_for("the shell started up", lambda: shell("T.Main.layoutManager._startingUp") is False)
+    wait_for("the overview gone", lambda: shell("T.Main.overview.hide(); T.Main.overview.visible") is False)
+    shell(f"""T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop').launch(global.get_current_time(), -1, T.Shell.AppLaunchGpu.DEFAULT);
+              globalThis.spinners = [];
+              for (const s of T.Shell.WindowTracker.get_default().get_startup_sequences()) {{
+                  s.connect('timeout', () => spinners.push('given up')); s.connect('complete', () => spinners.push('ended')); }}
+              globalThis.pointer = T.Clutter.get_default_backend().get_default_seat()
+                  .create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0""")
+    wait_for("the game's window", lambda: shell(WINDOW))
+    spinner, opened = wait_for("the spinner ended", lambda: shell("spinners")), shell(WINDOW)
+    if (opened["entry"], spinner, opened["focused"]) != (f"{ID}.desktop", ["ended"], True):
+        d.faults.append(f"the window opened as {opened}, its spinner {spinner}")
+    # The shell notes each maximised state; a pointer of the test's own clicks
+    # the maximise button of Qt's title bar, the second of three at the right:
+    # Qt 6.4's 30 px high, Qt 6.8's Adwaita one taller.
+    x, y, width, height = opened["frame"]
+    shell(f"""const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
+              globalThis.history = []; w.connect('notify::maximized-horizontally', () => history.push(w.get_maximized() !== 0))""")
+
+    def click(at_x, at_y):
+        shell(f"pointer.notify_absolute_motion(T.GLib.get_monotonic_time(), {at_x}, {at_y})")
+        wait_for("the pointer there", lambda: shell("global.get_pointer().slice(0, 2)") == [at_x, at_y])
+        for state in ("PRESSED", "RELEASED"):
+            shell(f"pointer.notify_button(T.GLib.get_monotonic_time(), 1, T.Clutter.ButtonState.{state})")
+    desktop = pyatspi.Registry.getDesktop(0)
+    window = wait_for("the game's window on the accessibility bus",  # registered once more with its window
+                      lambda: next((a[0] for a in desktop if a and a.name == "tarmelon" and a.childCount), None))
+    title_bar, border = height - 621, (width - 533) // 2
+    button = wait_for("Справка", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Справка")).queryComponent() \
+        .getExtents(pyatspi.WINDOW_COORDS)
+    click(x + width - 40, y + 15) if title_bar == 33 else click(x + width - 61, y + 20)
+
+    # Then Справка, clicked where the window opened, again while it is away:
+    # once the help shows, the game has answered the maximise click.
+    def helped():
+        if (panel := find(window, pyatspi.ROLE_PANEL, "Справка")) and panel.getState().contains(pyatspi.STATE_SHOWING):
+            return True
+        click(x + border + button.x + button.width // 2, y + title_bar - border + button.y + button.height // 2)
+    try:
+        wait_for("the help panel", helped)
+        after = wait_for("the window not maximised", lambda: (w := shell(WINDOW)) and not w["maximised"] and w)
+    except SystemExit:
+        after = shell(WINDOW)
+    screenshot = d.screenshot(f"gnome-{version}.png")
+    d.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot", "Screenshot",
+           GLib.Variant("(bbs)", (False, False, screenshot)))
+    # The help panel's background beside its text: the dark style's.
+    pixel = tuple(GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(
+        x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()[:3])
+    if after["frame"] != opened["frame"] or after["maximised"] or sum(pixel) > 300:
+        d.faults.append(f"asked to maximise, the window went from {opened['frame']} to {after['frame']}, maximised"
+                        f" {after['history']}; its background {pixel}")
+    d.end(f"GNOME Shell {version}: opened focused, its spinner ended by the window, of {after['entry']}, dark; "
+          f"its maximise button leaves it at {after['frame']} (maximised on the way: {after['history']}); {screenshot}")
+
+
+# What KWin's scripting says of the game's window in KWin's log, after ASK.
+KWIN_REPORT = f"""const c = (workspace.windowList ? workspace.windowList() : workspace.clientList())  // KWin 6 : 5
+    .find(c => c.desktopFileName === '{ID}');
+if (c) {{ ASK }}
+print('TARMELON ' + JSON.stringify(c ? {{ tag: 'TAG', frame: [c.frameGeometry.x, c.frameGeometry.y,
+    c.frameGeometry.width, c.frameGeometry.height], focused: c.active, maximisable: c.maximizable,
+    resizable: c.resizeable }} : {{ tag: 'TAG' }}));"""
+
+
+def kwin(binary, source):
+    """KWin (Plasma) on Wayland: the window opens focused, of its menu entry,
+    neither maximisable nor resizable; KWin's own maximise and resize
+    requests leave it where it was, at its size."""
+    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="KDE", QT_LOGGING_RULES="kwin_scripting=true",
+                KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    kwin_wayland, log = shutil.which("kwin_wayland"), Path(d.scratch.name, "kwin.log")
+    try:
+        subprocess.run([kwin_wayland, "--version"], capture_output=True)
+    except PermissionError:  # its file capability refused where no new privileges are: a copy without it
+        kwin_wayland = shutil.copy(kwin_wayland, d.scratch.name)  # under the name KWin's platform plugin wants
+    d.start(kwin_wayland, "--virtual", "--width", "1024", "--height", "768", "--socket", d.env["WAYLAND_DISPLAY"],
+            stderr=log.open("w"))
+    scripting = lambda method, *args: d.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method,
+                                             GLib.Variant(f"({'s' * len(args)})", args) if args else None)
+    wait_for("KWin's scripting", lambda: scripting("start") is not None, seconds=60)
+    d.start(*d.command, cwd=d.env["HOME"], env=dict(d.env, QT_QPA_PLATFORM="wayland"))
+
+    def report(tag, ask=""):
+        Path(d.scratch.name, tag).write_text(KWIN_REPORT.replace("TAG", tag).replace("ASK", ask))
+        scripting("loadScript", str(Path(d.scratch.name, tag)), tag)
+        scripting("start")
+        lines = lambda: (json.loads(l.split("TARMELON ", 1)[1]) for l in log.read_text().splitlines() if "TARMELON " in l)
+        return wait_for(f"KWin's report {tag}", lambda: next((r for r in lines() if r["tag"] == tag), None))
+    tries = iter(range(1000))
+    opened = wait_for("the game's window", lambda: (r := report(f"opened{next(tries)}")).get("frame") and r)
+    if (opened["focused"], opened["maximisable"], opened["resizable"]) != (True, False, False):
+        d.faults.append(f"the window opened as {opened}")
+    for name, ask in (("maximise", "c.setMaximize(true, true);"),
+                      ("resize", "c.frameGeometry = { x: 0, y: 0, width: 800, height: 700 };")):
+        if (seen := report(name, ask))["frame"] != opened["frame"]:
+            d.faults.append(f"asked to {name}, the window went from {opened['frame']} to {seen['frame']}")
+    # KWin's own screenshot, raw pixels through a pipe; KWin 6 headless has no screenshot effect.
+    screenshot, (read_end, write_end), fds = d.screenshot("kwin.png"), os.pipe(), Gio.UnixFDList()
+    fds.append(write_end)  # a copy, KWin's, closed with the list's: the end of the pixels
+    os.close(write_end)
+    info = d.call("org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
+                  GLib.Variant("(a{sv}h)", ({}, 0)), fds)
+    for fd in fds.steal_fds():
+        os.close(fd)
+    with os.fdopen(read_end, "rb") as pipe:
+        raw = bytearray(pipe.read()) if info else None
+    if info:
+        raw[0::4], raw[2::4] = raw[2::4], raw[0::4]  # BGRA in memory, RGBA for GdkPixbuf
+        GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(bytes(raw)), GdkPixbuf.Colorspace.RGB, True, 8, info[0]["width"],
+                                        info[0]["height"], info[0]["stride"]).savev(screenshot, "png", [], [])
+    d.end(f"KWin: opened focused, neither maximisable nor resizable; KWin's maximise and resize leave it at "
+          f"{opened['frame']}; {screenshot if info else 'no screenshot'}")
+
+
+def sway(binary, source):
+    """sway (wlroots): the menu entry's Exec line, run as a launcher runs it,
+    opens a focused floating window of the entry's app id at its own size;
+    sway's fullscreen request leaves it in its place."""
+    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="sway", WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                WLR_RENDERER="pixman")
+    config = Path(d.scratch.name, "config")
+    config.write_text("output HEADLESS-1 resolution 1024x768\nxwayland disable\n")
+    # sway will not run as root: then it, and what it starts, run as nobody.
+    as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] if os.getuid() == 0 else []
+    for folder in as_user and (d.env["HOME"], d.env["XDG_RUNTIME_DIR"]):
+        shutil.chown(folder, "nobody")
+    d.start(*as_user, "sway", "-c", str(config), cwd=d.env["HOME"], stderr=subprocess.DEVNULL)
+    runtime = d.env["XDG_RUNTIME_DIR"]
+    socket = wait_for("sway", lambda: [f for f in os.listdir(runtime) if f.startswith("sway-ipc.")])[0]
+    swaymsg = lambda *args: json.loads(subprocess.run(["swaymsg", "-s", f"{runtime}/{socket}", "-r", *args],
+                                                      capture_output=True, text=True).stdout or "null")
+
+    def window(node=None):
+        node = node or swaymsg("-t", "get_tree") or {}
+        if node.get("app_id") == ID:
+            return node
+        return next(filter(None, map(window, node.get("nodes", []) + node.get("floating_nodes", []))), None)
+    swaymsg("exec", shlex.join(d.command))
+    looks = []  # the window as sway shows it, look after look: opened once three agree (it settles its frame)
+
+    def settled():
+        looks.append(window())
+        return len(looks) > 2 and looks[-1] and looks[-1] == looks[-2] == looks[-3] and looks[-1]
+    opened = wait_for("the game's window", settled)
+    if (opened["focused"], opened["type"], opened["geometry"]["width"], opened["geometry"]["height"]) != \
+            (True, "floating_con", 533, 621):
+        d.faults.append(f"the window opened as {opened}")
+    swaymsg(f"[app_id={ID}]", "fullscreen", "enable")
+    try:
+        after = wait_for("the window back from fullscreen", lambda: (w := window()) and not w["fullscreen_mode"] and w)
+    except SystemExit:
+        after = window()
+    if after["rect"] != opened["rect"] or after["fullscreen_mode"]:
+        d.faults.append(f"asked to go fullscreen, the window went from {opened['rect']} to {after['rect']}")
+    screenshot = d.screenshot("sway.png")
+    subprocess.run(["grim", screenshot], env=dict(d.env, WAYLAND_DISPLAY=next(
+        f for f in sorted(os.listdir(runtime)) if f.startswith("wayland-") and not f.endswith(".lock"))))
+    d.end(f"sway: opened focused and floating at 533 × 621; sway's fullscreen leaves it at {after['rect']}; {screenshot}")
+
+
+if __name__ == "__main__":
+    # A session bus of its own, whose accessibility bus lives in a runtime
+    # folder of its own: tests side by side must not meet.
+    if not os.environ.get("TARMELON_PRIVATE_SESSION"):
+        os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    try:
+        {"gnome": gnome, "kwin": kwin, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])
+    finally:
+        for helper in reversed(HELPERS):
+            helper.kill()
+            helper.wait()

@@ -188,12 +188,16 @@ def orca(binary):
         spheres = lambda board: (sum(1 <= v <= 9 for v in board), sum(v > 9 for v in board))
         xdotool("key", "KP_Enter")  # Orca's "where am I"
         hear(re.escape(table.getChildAtIndex(0).name))
-        here, moves = 0, 0
+        here, moves, last = 0, 0, None
         while any(board := read_board(table)):
             if tuple(int(c.name.split(": ")[1]) for c in counters) != spheres(board):
                 fail(f"counters say {[c.name for c in counters]}, the cells hold {spheres(board)}")
-            if moves:
-                hear("Появилось сфер: [0-3]. Красных %d, синих %d" % spheres(board))
+            if last:  # the move's news, worked out from the cells before and after it
+                before, second = last
+                stays = bool(board[second])
+                appeared = sum(map(bool, board)) - sum(map(bool, before)) + 2 - stays
+                hear(("" if stays else "Обе сферы исчезли. ") + "Появилось сфер: %d. Красных %d, синих %d"
+                     % (appeared, *spheres(board)))
             first, second = choose_move(board)
             for cell in (first, second):
                 name = table.getChildAtIndex(cell).name
@@ -209,7 +213,7 @@ def orca(binary):
                          if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
                 if cell == first:
                     hear(re.escape(name) + ", выбрана")
-            moves += 1
+            moves, last = moves + 1, (board, second)
         # The victory box: Enter on its ОК; then the name box with the time. Meanwhile another game
         # saves the same name (as stored: '?' for what Windows-1251 lacks) and time at place 3: the
         # name typed goes below it.

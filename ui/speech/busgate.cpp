@@ -102,9 +102,8 @@ QString TableRefusal(QAccessibleInterface *target, const QString &method, const 
         return QStringLiteral("not a table");
     const qint64 rows = table->rowCount(), columns = table->columnCount();
     const auto at = [&arguments](int i) { return qint64(arguments.at(i).toInt()); };
-    if (arguments.size() == 2 && method != QLatin1String("IsSelected") && !(Within(at(0), rows) && Within(at(1), columns)))
-        return QStringLiteral("no such cell");
-    if (method == QLatin1String("IsSelected") && !(Within(at(0), rows) && Within(at(1), columns)))
+    // Every method of two arguments takes a row and a column.
+    if (arguments.size() == 2 && !(Within(at(0), rows) && Within(at(1), columns)))
         return QStringLiteral("no such cell");
     if ((method == QLatin1String("GetRowHeader") && !Within(at(0), rows))
         || (method == QLatin1String("GetColumnHeader") && !Within(at(0), columns))

@@ -126,7 +126,9 @@ def gnome(binary, source):
     (extension / "extension.js").write_text(EXTENSION[45 if version >= 45 else 43])
     for schema, key, value in (("org.gnome.shell", "enabled-extensions", f"['{extension.name}']"),
                                ("org.gnome.shell", "disable-extension-version-validation", "true"),
-                               ("org.gnome.desktop.notifications", "show-banners", "false")):  # none over the title bar
+                               ("org.gnome.desktop.notifications", "show-banners", "false"),  # none over the title bar
+                               # the screenshot shows where the window is, not a frame of its way back there
+                               ("org.gnome.desktop.interface", "enable-animations", "false")):
         subprocess.run(["gsettings", "set", schema, key, value], env=d.env, check=True)
     # The shell's login manager wants a system bus; one of its own, empty, will do.
     d.start("dbus-daemon", "--session", "--nofork", "--address=" + d.env["DBUS_SYSTEM_BUS_ADDRESS"])
@@ -178,16 +180,26 @@ def gnome(binary, source):
         wait_for("the help panel", helped)
         after = wait_for("the window not maximised", lambda: (w := shell(WINDOW)) and not w["maximised"] and w)
     except SystemExit:
+        d.faults.append("the help panel did not show or the window stayed maximised")
         after = shell(WINDOW)
     screenshot = d.screenshot(f"gnome-{version}.png")
-    d.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot", "Screenshot",
-           GLib.Variant("(bbs)", (False, False, screenshot)))
-    # The help panel's background beside its text: the dark style's.
-    pixel = tuple(GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(
-        x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()[:3])
-    if after["frame"] != opened["frame"] or after["maximised"] or sum(pixel) > 300:
+
+    # The help panel's background beside its text: the dark style's. Taken
+    # again while the shell may still be drawing the window's way back.
+    def background():
+        d.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
+               "Screenshot", GLib.Variant("(bbs)", (False, False, screenshot)))
+        shown.append(tuple(GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(
+            x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()[:3]))
+        return sum(shown[-1]) <= 300
+    shown = []
+    try:
+        wait_for("the dark background", background, seconds=5)
+    except SystemExit:
+        pass
+    if after["frame"] != opened["frame"] or after["maximised"] or sum(shown[-1]) > 300:
         d.faults.append(f"asked to maximise, the window went from {opened['frame']} to {after['frame']}, maximised"
-                        f" {after['history']}; its background {pixel}")
+                        f" {after['history']}; the help panel's background {shown}")
     d.end(f"GNOME Shell {version}: opened focused, its spinner ended by the window, of {after['entry']}, dark; "
           f"its maximise button leaves it at {after['frame']} (maximised on the way: {after['history']}); {screenshot}")
 

@@ -181,6 +181,10 @@ def orca(binary):
                 if re.findall("[0-9]+", said()[mark[0] - 1]) != shown:
                     fail(f"Orca said {said()[mark[0] - 1]!r} of counters showing {shown}")
         table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
+        # The cells, the records table and the help panel stay the objects they are, a game and a win later.
+        kept = lambda: [o.path for o in (table, *table, find(window, pyatspi.ROLE_TABLE, "Рекорды"),
+                                         find(window, pyatspi.ROLE_PANEL, "Справка"))]
+        objects = kept()
         counters = [n for n in table.parent if n and n.name.startswith(("Красных сфер: ", "Синих сфер: "))]
         having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
         won = lambda: any(w and w.name == "Победа!" for w in app)
@@ -234,6 +238,8 @@ def orca(binary):
         xdotool("key", "Return")
         hear(f"Ваше место 4: Klava\\S*, {time_taken}")
         lines = said()
+        if kept() != objects:
+            fail("the board's cells, the records table or the help panel were made anew")
         if any("1: Зарвел" in line for line in lines[at_name_box:]):
             fail(f"the table as it was before the win read out: {lines[at_name_box:]}")
         wrong = [line for line in lines if re.search("пусто, выбрана|не выделено|not selected", line)]

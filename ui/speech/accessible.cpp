@@ -19,11 +19,82 @@ namespace {
 
 class BoardAccessible;
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// A stand-in that says all that the object it reads says, under an identity
+// of its own. Orca 43 reads an object that gets the focus only when it has
+// not met it, and no name or description change that Qt 6.4 reports (Qt 6.4
+// sends the object's path as the new text). So a change is read out from a
+// fresh stand-in, and the objects themselves stay for the window's life.
+class Reading : public QAccessibleInterface {
+public:
+    explicit Reading(QAccessibleInterface *read)
+        : read_(QAccessible::uniqueId(read)), cell_(read->role() == QAccessible::Cell)
+    {
+    }
+    // What it reads, or nullptr once that is gone.
+    QAccessibleInterface *Read() const { return QAccessible::accessibleInterface(read_); }
+
+    bool isValid() const override { return Read() && Read()->isValid(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return isValid() ? Read()->window() : nullptr; }
+    QAccessibleInterface *focusChild() const override { return isValid() ? Read()->focusChild() : nullptr; }
+    QAccessibleInterface *childAt(int x, int y) const override { return isValid() ? Read()->childAt(x, y) : nullptr; }
+    QAccessibleInterface *parent() const override { return isValid() ? Read()->parent() : nullptr; }
+    QAccessibleInterface *child(int index) const override { return isValid() ? Read()->child(index) : nullptr; }
+    int childCount() const override { return isValid() ? Read()->childCount() : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return isValid() ? Read()->indexOfChild(child) : -1;
+    }
+    QString text(QAccessible::Text t) const override { return isValid() ? Read()->text(t) : QString(); }
+    void setText(QAccessible::Text, const QString &) override {}
+    // A cell's covers the whole picture, its border too, where the cell
+    // covers the part no neighbour covers: Orca 43 takes an object of the
+    // same role, name and place as the one it holds for that one, and
+    // would not read a cell that its selection renamed.
+    QRect rect() const override
+    {
+        const QRect place = isValid() ? Read()->rect() : QRect();
+        return cell_ ? QRect(place.topLeft(), layout::Image1Made) : place;
+    }
+    QAccessible::Role role() const override { return isValid() ? Read()->role() : QAccessible::NoRole; }
+    QAccessible::State state() const override { return isValid() ? Read()->state() : QAccessible::State(); }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return isValid() ? Read()->interface_cast(type) : nullptr;
+    }
+
+private:
+    QAccessible::Id read_;
+    bool cell_;
+};
+
+// The object itself for its stand-in.
+const QAccessibleInterface *ObjectRead(const QAccessibleInterface *object)
+{
+    const auto *reading = dynamic_cast<const Reading *>(object);
+    return reading ? reading->Read() : object;
+}
+#else
+const QAccessibleInterface *ObjectRead(const QAccessibleInterface *object) { return object; }
+#endif
+
 // Row or column `index` of `count` as a screen reader numbers it, from 1.
 QString Ordinal(int index, int count)
 {
     return index >= 0 && index < count ? QString::number(index + 1) : QString();
 }
+
+// The window, whose panels' stand-ins stand in the panels' places: a screen
+// reader takes an object that has no place in its parent for one gone.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return QAccessibleWidget::indexOfChild(ObjectRead(child));
+    }
+};
 
 // One cell of the table. It belongs to its table, which makes each cell
 // once and keeps it for the board's life.
@@ -119,15 +190,6 @@ public:
     }
 
     SpokenBoard *board() const { return board_; }
-    // A cell under a new identity, so that a screen reader reads it again.
-    CellAccessible *Renew(int i)
-    {
-        auto &cell = cells_[static_cast<std::size_t>(i)];
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
-        cell = new CellAccessible(this, i);
-        QAccessible::registerAccessibleInterface(cell);
-        return cell;
-    }
     CellAccessible *Cell(int i) const { return cells_[static_cast<std::size_t>(i)]; }
 
     int childCount() const override { return CellCount; }
@@ -137,6 +199,7 @@ public:
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
+        child = ObjectRead(child);  // a stand-in stands in the cell's place
         for (int i = 0; i < CellCount; ++i)
             if (Cell(i) == child)
                 return i;
@@ -322,13 +385,33 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
     if (auto *board = dynamic_cast<SpokenBoard *>(object); board && widget)
         return new BoardAccessible(widget, board);
     if (widget && widget->isWindow() && className == QLatin1String("QWidget"))
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new WindowAccessible(widget);
     if (widget && widget->objectName() == QLatin1String("Frame2"))
         return new RecordsAccessible(widget);
     if (widget && className == QLatin1String("QFrame"))
         return new QAccessibleWidget(widget, QAccessible::Grouping);
     return nullptr;
 }
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+namespace {
+
+// Has a screen reader read `object` as the one with the focus, through a
+// fresh stand-in, while the one before goes.
+void GiveFocus(QAccessibleInterface *object)
+{
+    if (!object)
+        return;
+    static QAccessible::Id reading = 0;
+    if (reading)
+        QAccessible::deleteAccessibleInterface(reading);
+    reading = QAccessible::registerAccessibleInterface(new Reading(object));
+    QAccessibleEvent event(QAccessible::accessibleInterface(reading), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+#endif
 
 void ReadOut(QWidget *widget, const QString &words)
 {
@@ -351,15 +434,10 @@ void ReadOut(QWidget *widget, const QString &words)
     }
 #else
     Q_UNUSED(words);
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
-    if (auto *board = dynamic_cast<BoardAccessible *>(iface)) {
-        iface = board->Renew(board->board()->FocusCell());
-    } else {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
-        iface = QAccessible::queryAccessibleInterface(widget);
-    }
-    QAccessibleEvent event(iface, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(widget);
+    if (auto *board = dynamic_cast<BoardAccessible *>(read))
+        read = board->focusChild();
+    GiveFocus(read);
 #endif
 }
 

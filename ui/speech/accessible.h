@@ -41,7 +41,7 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 // its focus cell) at once. Qt 6.8 announces them; a cell's new name it
 // hears from the name's change. Qt 6.4 sends no announcements and Orca 43
 // reads no changed name or description that Qt 6.4 reports; but it reads an
-// object that gets the focus, and a fresh one it has not met: the object's
+// object it has not met that gets the focus: a stand-in for the object, whose
 // name and description must say the words.
 void ReadOut(QWidget *widget, const QString &words);
 // Whether a move's news is also the focus cell's description, for ReadOut

@@ -95,26 +95,31 @@ class Desktop:
 
 # GNOME Shell answers Eval only in its unsafe mode, which this extension turns
 # on; it hands the test the shell's own modules too (ECMAScript ones from 45 on).
-EXTENSION = {43: """const { Clutter, GLib, Shell } = imports.gi;
+EXTENSION = {43: """const { Clutter, GLib, Meta, Shell } = imports.gi;
 function init() { return { enable() { global.context.unsafe_mode = true;
-    globalThis.T = { Main: imports.ui.main, Clutter, GLib, Shell }; }, disable() {} }; }""",
-             45: """import Clutter from 'gi://Clutter'; import GLib from 'gi://GLib'; import Shell from 'gi://Shell';
-import * as Main from 'resource:///org/gnome/shell/ui/main.js';
-export default class { enable() { global.context.unsafe_mode = true; globalThis.T = { Main, Clutter, GLib, Shell }; }
+    globalThis.T = { Main: imports.ui.main, Clutter, GLib, Meta, Shell }; }, disable() {} }; }""",
+             45: """import Clutter from 'gi://Clutter'; import GLib from 'gi://GLib'; import Meta from 'gi://Meta';
+import Shell from 'gi://Shell'; import * as Main from 'resource:///org/gnome/shell/ui/main.js';
+export default class { enable() { global.context.unsafe_mode = true; globalThis.T = { Main, Clutter, GLib, Meta, Shell }; }
                        disable() {} }"""}
+# The game's window, by its Wayland app id or its X11 class.
+FIND = f"global.get_window_actors().map(a => a.meta_window).find(w => ['{ID}', 'tarmelon'].includes(w.get_wm_class()))"
 # The game's window as the shell sees it.
-WINDOW = f"""(() => {{ const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
+WINDOW = f"""(() => {{ const w = {FIND};
     if (!w) return null;
     const app = T.Shell.WindowTracker.get_default().get_window_app(w), r = w.get_frame_rect();
     return {{ entry: app && app.get_id(), frame: [r.x, r.y, r.width, r.height], focused: w.has_focus(),
-              maximised: w.get_maximized() !== 0, history: globalThis.history }}; }})()"""
+              maximised: w.get_maximized() !== 0, history: globalThis.history, maximisable: w.can_maximize(),
+              x11: w.get_client_type() === T.Meta.WindowClientType.X11 }}; }})()"""
 
 
 def gnome(binary, source):
     """GNOME Shell (mutter) on Wayland, in the dark style: launched as its
     search launches it, the game opens focused, its spinner ended by the
-    window (not given up on), matched to its entry, dark; the maximise button
-    of the title bar Qt draws leaves it where it was, at its size."""
+    window (not given up on), matched to its entry, dark. Through XWayland
+    (Qt 6.4) GNOME's title bar offers no maximise and the shell's maximise
+    leaves the window as it was; on Wayland (Qt 6.8) the maximise button of
+    the title bar Qt draws does."""
     version = int(subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout.split()[2]
                   .split(".")[0])
     d = Desktop(binary, source, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
@@ -126,6 +131,7 @@ def gnome(binary, source):
     (extension / "extension.js").write_text(EXTENSION[45 if version >= 45 else 43])
     for schema, key, value in (("org.gnome.shell", "enabled-extensions", f"['{extension.name}']"),
                                ("org.gnome.shell", "disable-extension-version-validation", "true"),
+                               ("org.gnome.desktop.interface", "color-scheme", "prefer-dark"),
                                ("org.gnome.desktop.notifications", "show-banners", "false"),  # none over the title bar
                                # the screenshot shows where the window is, not a frame of its way back there
                                ("org.gnome.desktop.interface", "enable-animations", "false")):
@@ -133,28 +139,35 @@ def gnome(binary, source):
     # The shell's login manager wants a system bus; one of its own, empty, will do.
     d.start("dbus-daemon", "--session", "--nofork", "--address=" + d.env["DBUS_SYSTEM_BUS_ADDRESS"])
     d.start(sys.executable, "-c", PORTAL)
-    d.start("gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1024x768", "--wayland-display",
+    # XWayland as a GNOME session has it, on Debian 12; the game on Qt 6.8 keeps to Wayland.
+    d.start("gnome-shell", "--headless", "--wayland", *(["--no-x11"] if version >= 45 else []), "--virtual-monitor",
+            "1024x768", "--wayland-display",
             d.env["WAYLAND_DISPLAY"], stderr=subprocess.DEVNULL)
     shell = lambda code: (a := d.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                                       GLib.Variant("(s)", (code,)))) and a[0] and a[1] and json.loads(a[1])
     wait_for("GNOME Shell answering", lambda: shell("typeof T") == "object", seconds=60)
     wait_for("the shell started up", lambda: shell("T.Main.layoutManager._startingUp") is False)
     wait_for("the overview gone", lambda: shell("T.Main.overview.hide(); T.Main.overview.visible") is False)
-    shell(f"""T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop').launch(global.get_current_time(), -1, T.Shell.AppLaunchGpu.DEFAULT);
-              globalThis.spinners = [];
-              for (const s of T.Shell.WindowTracker.get_default().get_startup_sequences()) {{
-                  s.connect('timeout', () => spinners.push('given up')); s.connect('complete', () => spinners.push('ended')); }}
+    # The launch's startup sequence, met at once (Wayland) or once its X11 message comes (XWayland).
+    shell(f"""globalThis.spinners = []; const tracker = T.Shell.WindowTracker.get_default(), seen = new Set();
+              const watch = s => {{ if (seen.has(s.get_id())) return; seen.add(s.get_id());
+                  s.connect('timeout', () => spinners.push('given up')); s.connect('complete', () => spinners.push('ended')); }};
+              tracker.connect('startup-sequence-changed', (t, s) => watch(s));
+              T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop').launch(global.get_current_time(), -1, T.Shell.AppLaunchGpu.DEFAULT);
+              tracker.get_startup_sequences().forEach(watch);
               globalThis.pointer = T.Clutter.get_default_backend().get_default_seat()
                   .create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0""")
     wait_for("the game's window", lambda: shell(WINDOW))
-    spinner, opened = wait_for("the spinner ended", lambda: shell("spinners")), shell(WINDOW)
+    # An X11 window's startup ends as it is mapped, before the shell places and focuses it.
+    spinner = wait_for("the spinner ended", lambda: shell("spinners"))
+    opened = wait_for("the window focused", lambda: (w := shell(WINDOW)) and w["focused"] and w, seconds=10)
     if (opened["entry"], spinner, opened["focused"]) != (f"{ID}.desktop", ["ended"], True):
         d.faults.append(f"the window opened as {opened}, its spinner {spinner}")
     # The shell notes each maximised state; a pointer of the test's own clicks
     # the maximise button of Qt's title bar, the second of three at the right:
     # Qt 6.4's 30 px high, Qt 6.8's Adwaita one taller.
     x, y, width, height = opened["frame"]
-    shell(f"""const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
+    shell(f"""const w = {FIND};
               globalThis.history = []; w.connect('notify::maximized-horizontally', () => history.push(w.get_maximized() !== 0))""")
 
     def click(at_x, at_y):
@@ -166,15 +179,22 @@ def gnome(binary, source):
     window = wait_for("the game's window on the accessibility bus",  # registered once more with its window
                       lambda: next((a[0] for a in desktop if a and a.name == "tarmelon" and a.childCount), None))
     title_bar, border = height - 621, (width - 533) // 2
-    button = wait_for("Справка", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Справка")).queryComponent() \
-        .getExtents(pyatspi.WINDOW_COORDS)
-    click(x + width - 40, y + 15) if title_bar == 33 else click(x + width - 61, y + 20)
+    help_button = wait_for("Справка", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Справка"))
+    button = help_button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if opened["x11"]:  # through XWayland (Qt 6.4): GNOME's own title bar, and the shell's own maximise
+        if opened["maximisable"]:
+            d.faults.append("GNOME's title bar offers to maximise the window")
+        shell(f"{FIND}.maximize(T.Meta.MaximizeFlags.BOTH)")
+    else:
+        click(x + width - 40, y + 15) if title_bar == 33 else click(x + width - 61, y + 20)
 
     # Then Справка, clicked where the window opened, again while it is away:
     # once the help shows, the game has answered the maximise click.
     def helped():
         if (panel := find(window, pyatspi.ROLE_PANEL, "Справка")) and panel.getState().contains(pyatspi.STATE_SHOWING):
             return True
+        if opened["x11"]:  # the test's pointer reaches no XWayland window of a headless shell 43
+            return help_button.queryAction().doAction(0) and None
         click(x + border + button.x + button.width // 2, y + title_bar - border + button.y + button.height // 2)
     try:
         wait_for("the help panel", helped)
@@ -200,8 +220,9 @@ def gnome(binary, source):
     if after["frame"] != opened["frame"] or after["maximised"] or sum(shown[-1]) > 300:
         d.faults.append(f"asked to maximise, the window went from {opened['frame']} to {after['frame']}, maximised"
                         f" {after['history']}; the help panel's background {shown}")
+    asked = "GNOME's title bar has no maximise button, the shell's maximise" if opened["x11"] else "its maximise button"
     d.end(f"GNOME Shell {version}: opened focused, its spinner ended by the window, of {after['entry']}, dark; "
-          f"its maximise button leaves it at {after['frame']} (maximised on the way: {after['history']}); {screenshot}")
+          f"{asked} leaves it at {after['frame']} (maximised on the way: {after['history']}); {screenshot}")
 
 
 # What KWin's scripting says of the game's window in KWin's log, after ASK.

@@ -20,6 +20,22 @@ void SetUpApplication(QCoreApplication &app)
         QCoreApplication::installTranslator(russian);
 }
 
+void PreferDesktopsTitleBar()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    // GNOME draws no title bars for Wayland windows, and the one Qt 6.4 draws
+    // offers a maximise button that a window of fixed size cannot honour.
+    // Through XWayland GNOME draws its own, as for its other windows, with
+    // nothing the window cannot do: Qt 5's choice on GNOME. Wayland stays the
+    // fallback, and a platform named outright is left alone.
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':');
+    if (desktops.contains(QLatin1StringView("GNOME"), Qt::CaseInsensitive)
+        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+#endif
+}
+
 void PassOnStartupToken()
 {
     const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")

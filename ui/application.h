@@ -15,5 +15,9 @@ void SetUpApplication(QCoreApplication &app);
 // DESKTOP_STARTUP_ID, where Qt's Wayland client reads only
 // XDG_ACTIVATION_TOKEN: that one is given the other's value when unset.
 void PassOnStartupToken();
+// Before the application is made: on a desktop that leaves title bars to
+// the program on Wayland (GNOME) and whose Qt draws one that does not fit
+// the window, XWayland, where the desktop draws its own.
+void PreferDesktopsTitleBar();
 
 } // namespace tarmelon

@@ -125,6 +125,7 @@ int main(int argc, char *argv[])
         std::fputs("tarmelon: нет дисплея: не заданы ни DISPLAY, ни WAYLAND_DISPLAY.\n", stderr);
         return 1;
     }
+    tarmelon::PreferDesktopsTitleBar();
     tarmelon::PassOnStartupToken();
     std::optional<Connecting> connecting(std::in_place);
     QApplication app(argc, argv);

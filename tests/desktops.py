@@ -198,7 +198,8 @@ def gnome(binary, source):
         click(x + border + button.x + button.width // 2, y + title_bar - border + button.y + button.height // 2)
     try:
         wait_for("the help panel", helped)
-        after = wait_for("the window not maximised", lambda: (w := shell(WINDOW)) and not w["maximised"] and w)
+        after = wait_for("the window back as it opened", lambda: (w := shell(WINDOW)) and not w["maximised"]
+                         and w["frame"] == opened["frame"] and w, seconds=10)
     except SystemExit:
         d.faults.append("the help panel did not show or the window stayed maximised")
         after = shell(WINDOW)

@@ -302,7 +302,7 @@ def wayland(binary, entry):
 
 def startup(binary):
     """No display, or one named that cannot be reached: one line, status 1, no abort, but --help and --version
-    answer. On Xvfb Qt's options start the window; an unknown argument is noted."""
+    answer. On Xvfb Qt's options go to Qt and start the window; the unknown arguments are noted."""
     env = environment("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
     for args, named, status, says in ((["--help"], {}, 0, "--data-folder"), (["--version"], {}, 0, "tarmelon"),
                                       ([], {}, 1, "DISPLAY"), ([], {"DISPLAY": ":987"}, 1, ":987"),
@@ -311,18 +311,17 @@ def startup(binary):
         if run.returncode != status or says not in run.stdout + run.stderr or (status and run.stderr.count("\n") != 1):
             fail(f"{args} with {named or 'no display'}: status {run.returncode}, said {run.stdout + run.stderr!r}")
     server, display = xvfb()
-    env.update(DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     try:
-        for args in (["-style", "Fusion"], ["-reverse"], ["--no-such-option", "stray"]):
-            game = subprocess.Popen([binary, *args], env=env, stderr=subprocess.PIPE, text=True)
-            game_window(game.pid)
-            game.kill()
-            noted = game.communicate()[1]
-            if any((arg.lstrip("-") in noted) != (args[0] == "--no-such-option") for arg in args):
-                fail(f"{args}: standard error says {noted!r}")
+        game = subprocess.Popen([binary, "-style", "Fusion", "-reverse", "--no-such-option", "stray"],
+                                env=dict(env, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                                stderr=subprocess.PIPE, text=True)
+        game_window(game.pid)
+        game.kill()
+        if not re.search(": no-such-option, stray$", noted := game.communicate()[1], re.MULTILINE):
+            fail(f"Qt's options and unknown ones: standard error says {noted!r}")
     finally:
         server.terminate()
-    print("no display: one line, status 1; -style Fusion, -reverse and an unknown argument start the window")
+    print("no display: one line, status 1; Qt's options and unknown ones start the window")
 
 
 if __name__ == "__main__":

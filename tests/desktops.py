@@ -93,11 +93,12 @@ import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 export default class { enable() { global.context.unsafe_mode = true; globalThis.T = { Main, Clutter, GLib, Shell }; }
                        disable() {} }"""}
 # The game's window as the shell sees it.
-FIND_WINDOW = f"global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}')"
-WINDOW = f"""(() => {{ const w = {FIND_WINDOW}; if (!w) return null;
+WINDOW = f"""(() => {{
+    const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_wm_class() === '{ID}');
+    if (!w) return null;
     const app = T.Shell.WindowTracker.get_default().get_window_app(w), r = w.get_frame_rect();
     return {{ entry: app && app.get_id(), frame: [r.x, r.y, r.width, r.height], focused: w.has_focus(),
-              maximised: w.get_maximized() !== 0, history: globalThis.history }}; }})()"""
+              maximised: w.get_maximized() !== 0 }}; }})()"""
 
 
 def gnome(binary, source):
@@ -142,12 +143,9 @@ def gnome(binary, source):
     spinner, opened = wait_for("the spinner ended", lambda: shell("spinners")), shell(WINDOW)
     if (opened["entry"], spinner, opened["focused"]) != (f"{ID}.desktop", ["ended"], True):
         fail(f"the window opened as {opened}, its spinner {spinner}")
-    # The shell notes each maximised state; a pointer of the test's own clicks
-    # the maximise button of Qt's title bar, the second of three at the right:
-    # Qt 6.4's 30 px high, Qt 6.8's Adwaita one taller.
+    # A pointer of the test's own clicks the maximise button of Qt's title bar, the second of three at the
+    # right: Qt 6.4's 30 px high, Qt 6.8's Adwaita one taller.
     x, y, width, height = opened["frame"]
-    shell(f"""const w = {FIND_WINDOW}; globalThis.history = [];
-              w.connect('notify::maximized-horizontally', () => history.push(w.get_maximized() !== 0))""")
 
     def click(at_x, at_y):
         shell(f"pointer.notify_absolute_motion(T.GLib.get_monotonic_time(), {at_x}, {at_y})")
@@ -171,8 +169,7 @@ def gnome(binary, source):
     wait_for("help panel shown after the maximise click", helped)
     after = wait_for("window back from maximised", lambda: (w := shell(WINDOW)) and not w["maximised"] and w)
     if after["frame"] != opened["frame"]:
-        fail(f"asked to maximise, the window went from {opened['frame']} to {after['frame']}, "
-             f"maximised {after['history']}")
+        fail(f"asked to maximise, the window went from {opened['frame']} to {after['frame']}")
     # The help panel's background beside its text: the dark style's. Taken
     # again while the shell may still be drawing the window's way back.
     screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", d.scratch.name), f"gnome-{version}.png")
@@ -183,8 +180,7 @@ def gnome(binary, source):
         return sum(GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(
             x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()[:3]) <= 300
     wait_for(f"dark help panel background in {screenshot}", dark, seconds=5)
-    print(f"GNOME Shell {version}: opened focused, its spinner ended by the window, of {after['entry']}, dark; "
-          f"its maximise button leaves it at {after['frame']} (maximised on the way: {after['history']})")
+    print(f"GNOME Shell {version}: opened focused, of its entry, its spinner ended, dark; kept at {after['frame']}")
 
 
 # What KWin's scripting says of the game's window in KWin's log, after ASK.
@@ -228,8 +224,7 @@ def kwin(binary, source):
                       ("resize", "c.frameGeometry = { x: 0, y: 0, width: 800, height: 700 };")):
         if (seen := report(name, ask))["frame"] != opened["frame"]:
             fail(f"asked to {name}, the window went from {opened['frame']} to {seen['frame']}")
-    print(f"KWin: opened focused, neither maximisable nor resizable; KWin's maximise and resize leave it at "
-          f"{opened['frame']}")
+    print(f"KWin: opened focused, neither maximisable nor resizable; kept at {opened['frame']}")
 
 
 def sway(binary, source):

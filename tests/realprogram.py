@@ -205,8 +205,7 @@ def orca(binary):
     try:
         # Else Orca starts a speech-dispatcher of its own, with the default audio.
         wait_for("speech-dispatcher", lambda: os.path.exists(socket))
-        debug = ["--debug-file", os.environ["TARMELON_ORCA_DEBUG"]] if os.environ.get("TARMELON_ORCA_DEBUG") else []
-        helpers.append(subprocess.Popen(["orca", "-u", os.path.join(home, "orca"), *debug], env=env))
+        helpers.append(subprocess.Popen(["orca", "-u", os.path.join(home, "orca")], env=env))
         mark[0] = len(wait_for("Orca", said, seconds=90))
         helpers.append(game := subprocess.Popen([binary], cwd=scratch.name, env=env))
         app, window, xdotool = focused_game(game, env)
@@ -336,6 +335,4 @@ if __name__ == "__main__":
         if test is not orca or not str(failed.code).startswith("FAIL"):
             raise
         print(failed.code, "(first game; playing a second)", file=sys.stderr)
-        if os.environ.get("TARMELON_ORCA_DEBUG"):  # the first game's debug file kept
-            os.environ["TARMELON_ORCA_DEBUG"] += ".second"
         test(os.path.abspath(sys.argv[2]))

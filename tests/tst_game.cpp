@@ -58,8 +58,7 @@ class GameTest : public QObject {
 private slots:
     void init()
     {
-        window = ScriptedWindow();
-        ResetGame(window, dir.path());
+        ResetGame(window = ScriptedWindow(), dir.path());
         generator = ScriptedGenerator(7);
         SetGenerator(&generator);
         SetProgramEnding(false);

@@ -144,21 +144,18 @@ private slots:
         QCOMPARE(QFileInfo(RecordsPath()).permissions(), QFileInfo(dir.filePath("any new file")).permissions());
     }
 
-    // The layout with no disk: the bytes of the default table as the records file's description gives
-    // them, the bytes after record 20 kept, and the table read back, a score cut in half included.
+    // The layout with no disk: the bytes of the default table as the records file's description gives them
+    // (which Image follows), the bytes after record 20 kept, and the table read back, a score cut in half included.
     void theLayoutByteForByte()
     {
-        recordfile::Places10 places;
-        for (int n = 1; n <= 10; ++n)
-            places[n - 1] = {std::int16_t(100 * n + 400), Zarvel};
-        const QByteArray image = recordfile::EncodePlaces(places, QByteArray(3000, 'x'));
+        const QByteArray image = Image(Defaults) + QByteArray(440, 'x');
         QCOMPARE(image.left(8), QByteArray("\x06\x00", 2) + QStringEncoder("windows-1251").encode(Zarvel));
-        QCOMPARE(image.mid(1280, 2), QByteArray("\xf4\x01")); // the score of place 1, 500
-        QCOMPARE(image.mid(2432, 2), QByteArray("\x78\x05")); // the score of place 10, 1400
-        QCOMPARE(image, Image(Defaults) + QByteArray(440, 'x'));
-        QCOMPARE(recordfile::DecodePlaces(image), places);
-        places[0].Score = 0xf4;
-        std::for_each(places.begin() + 1, places.end(), [](RecordEntry &e) { e.Score = 0; });
+        QCOMPARE(image.mid(1280, 2) + image.mid(2432, 2), QByteArray("\xf4\x01\x78\x05")); // 500 and 1400 s
+        recordfile::Places10 places = recordfile::DecodePlaces(image);
+        QCOMPARE(places[9], (RecordEntry{1400, Zarvel}));
+        QCOMPARE(recordfile::EncodePlaces(places, QByteArray(3000, 'x')), image);
+        for (RecordEntry &entry : places)
+            entry.Score = &entry == &places[0] ? 0xf4 : 0;
         QCOMPARE(recordfile::DecodePlaces(image.left(1281)), places);
     }
 
@@ -219,9 +216,9 @@ private slots:
             QVERIFY(::mkdir(badName, 0700) == 0 && ::chdir(badName) == 0);
             Main();
         }
-        const QByteArray path = QFile::encodeName(RecordsPath());
         if (stands == Stands::Pipe || stands == Stands::Socket)
-            QCOMPARE(::mknod(path, (stands == Stands::Pipe ? S_IFIFO : S_IFSOCK) | 0600, 0), 0);
+            QCOMPARE(::mknod(QFile::encodeName(RecordsPath()), (stands == Stands::Pipe ? S_IFIFO : S_IFSOCK) | 0600, 0),
+                     0);
         else if (stands == Stands::LinkToZero || stands == Stands::LinkToFile)
             QVERIFY(QFile::link(stands == Stands::LinkToZero ? "/dev/zero" : "real.dat", RecordsPath()));
         else if (stands == Stands::Directory)

@@ -4,7 +4,7 @@ D-Bus session of its own and seen as the desktop sees it: started as from its
 menu entry, the window opens focused, of its entry, its spinner ended by it;
 asked to maximise, go fullscreen or resize, it keeps its size and place.
 Usage: python3 desktops.py gnome|kwin|sway TARMELON SOURCE_DIR
-TARMELON_SCREENSHOTS=DIR keeps a screenshot of each desktop there."""
+TARMELON_SCREENSHOTS=DIR keeps the GNOME test's screenshot there."""
 
 import json
 import os
@@ -19,7 +19,7 @@ import gi
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
-from realprogram import fail, find, wait_for  # noqa: E402
+from realprogram import environment, exec_line, fail, find, NO_LEAK_CHECK, private_session, wait_for  # noqa: E402
 
 ID = "org.tarmelon.Tarmelon"
 HELPERS = []  # what a test started, ended whatever its outcome
@@ -32,7 +32,8 @@ SETTINGS = {"org.freedesktop.appearance": {"color-scheme": GLib.Variant("u", 1)}
             "org.gnome.desktop.wm.preferences": {"button-layout": GLib.Variant("s", "appmenu:minimize,maximize,close")}}
 def call(connection, sender, path, interface, method, args, invocation):
     if method == "ReadAll":
-        return invocation.return_value(GLib.Variant("(a{sa{sv}})", ({k: v for k, v in SETTINGS.items() if k in args[0]},)))
+        wanted = {k: v for k, v in SETTINGS.items() if k in args[0]}
+        return invocation.return_value(GLib.Variant("(a{sa{sv}})", (wanted,)))
     value = SETTINGS.get(args[0], {}).get(args[1])
     if value is None:
         return invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "no such setting")
@@ -61,36 +62,25 @@ class Desktop:
         for folder in (home, runtime, games, f"{data}/applications", f"{data}/icons/hicolor/48x48/apps"):
             os.makedirs(folder, mode=0o700 if folder == runtime else 0o755)
         shutil.copy(binary, games)
-        entry = Path(source, "packaging", f"{ID}.desktop")
-        shutil.copy(entry, f"{data}/applications")
+        entry = shutil.copy(Path(source, "packaging", f"{ID}.desktop"), f"{data}/applications")
         shutil.copy(Path(source, "assets", "icon", "tarmelon-48.png"), f"{data}/icons/hicolor/48x48/apps/{ID}.png")
-        self.command = shlex.split(next(l[5:] for l in entry.read_text(encoding="utf-8").splitlines() if l.startswith("Exec=")))
-        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=f"{home}/.config",
-                        XDG_DATA_HOME=f"{home}/.local/share", XDG_DATA_DIRS=f"{data}:/usr/local/share:/usr/share",
-                        PATH=games + os.pathsep + os.environ["PATH"], GSETTINGS_BACKEND="keyfile",
-                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", WAYLAND_DISPLAY="wayland-tarmelon",
-                        # Qt's Wayland client leaves buffers behind at exit, some in libraries it has already unloaded.
-                        LSAN_OPTIONS=os.environ.get("LSAN_OPTIONS", "") + ":detect_leaks=0", **env)
-        self.faults = []
+        self.command = exec_line(entry)
+        self.env = environment("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", HOME=home, XDG_RUNTIME_DIR=runtime,
+                               XDG_CONFIG_HOME=f"{home}/.config", XDG_DATA_HOME=f"{home}/.local/share",
+                               XDG_DATA_DIRS=f"{data}:/usr/local/share:/usr/share", GSETTINGS_BACKEND="keyfile",
+                               PATH=games + os.pathsep + os.environ["PATH"], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                               WAYLAND_DISPLAY="wayland-tarmelon", LSAN_OPTIONS=NO_LEAK_CHECK, **env)
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 
     def start(self, *command, **popen):
         HELPERS.append(subprocess.Popen(command, **{"env": self.env, "stdout": subprocess.DEVNULL, **popen}))
 
-    def call(self, name, path, interface, method, args=None, fds=None):
+    def call(self, name, path, interface, method, args=None):
         """A D-Bus call; None when the name or object is not (yet) there."""
         try:
-            answer, _ = self.bus.call_with_unix_fd_list_sync(name, path, interface, method, args, None, 0, 20000, fds, None)
-            return answer.unpack()
+            return self.bus.call_sync(name, path, interface, method, args, None, 0, 20000, None).unpack()
         except GLib.Error:
             return None
-
-    def screenshot(self, name):
-        return os.path.join(os.environ.get("TARMELON_SCREENSHOTS", self.scratch.name), name)
-
-    def end(self, summary):
-        fail("; ".join(self.faults)) if self.faults else print(summary)
 
 
 # GNOME Shell answers Eval only in its unsafe mode, which this extension turns
@@ -100,8 +90,8 @@ function init() { return { enable() { global.context.unsafe_mode = true;
     globalThis.T = { Main: imports.ui.main, Clutter, GLib, Meta, Shell }; }, disable() {} }; }""",
              45: """import Clutter from 'gi://Clutter'; import GLib from 'gi://GLib'; import Meta from 'gi://Meta';
 import Shell from 'gi://Shell'; import * as Main from 'resource:///org/gnome/shell/ui/main.js';
-export default class { enable() { global.context.unsafe_mode = true; globalThis.T = { Main, Clutter, GLib, Meta, Shell }; }
-                       disable() {} }"""}
+export default class { enable() { global.context.unsafe_mode = true;
+                                  globalThis.T = { Main, Clutter, GLib, Meta, Shell }; } disable() {} }"""}
 # The game's window, by its Wayland app id or its X11 class.
 FIND = f"global.get_window_actors().map(a => a.meta_window).find(w => ['{ID}', 'tarmelon'].includes(w.get_wm_class()))"
 # The game's window as the shell sees it.
@@ -109,7 +99,7 @@ WINDOW = f"""(() => {{ const w = {FIND};
     if (!w) return null;
     const app = T.Shell.WindowTracker.get_default().get_window_app(w), r = w.get_frame_rect();
     return {{ entry: app && app.get_id(), frame: [r.x, r.y, r.width, r.height], focused: w.has_focus(),
-              maximised: w.get_maximized() !== 0, history: globalThis.history, maximisable: w.can_maximize(),
+              maximised: w.get_maximized() !== 0, maximisable: w.can_maximize(),
               x11: w.get_client_type() === T.Meta.WindowClientType.X11 }}; }})()"""
 
 
@@ -151,9 +141,11 @@ def gnome(binary, source):
     # The launch's startup sequence, met at once (Wayland) or once its X11 message comes (XWayland).
     shell(f"""globalThis.spinners = []; const tracker = T.Shell.WindowTracker.get_default(), seen = new Set();
               const watch = s => {{ if (seen.has(s.get_id())) return; seen.add(s.get_id());
-                  s.connect('timeout', () => spinners.push('given up')); s.connect('complete', () => spinners.push('ended')); }};
+                  s.connect('timeout', () => spinners.push('given up'));
+                  s.connect('complete', () => spinners.push('ended')); }};
               tracker.connect('startup-sequence-changed', (t, s) => watch(s));
-              T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop').launch(global.get_current_time(), -1, T.Shell.AppLaunchGpu.DEFAULT);
+              T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop')
+                  .launch(global.get_current_time(), -1, T.Shell.AppLaunchGpu.DEFAULT);
               tracker.get_startup_sequences().forEach(watch);
               globalThis.pointer = T.Clutter.get_default_backend().get_default_seat()
                   .create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0""")
@@ -162,13 +154,10 @@ def gnome(binary, source):
     spinner = wait_for("the spinner ended", lambda: shell("spinners"))
     opened = wait_for("the window focused", lambda: (w := shell(WINDOW)) and w["focused"] and w, seconds=10)
     if (opened["entry"], spinner, opened["focused"]) != (f"{ID}.desktop", ["ended"], True):
-        d.faults.append(f"the window opened as {opened}, its spinner {spinner}")
-    # The shell notes each maximised state; a pointer of the test's own clicks
-    # the maximise button of Qt's title bar, the second of three at the right:
-    # Qt 6.4's 30 px high, Qt 6.8's Adwaita one taller.
+        fail(f"the window opened as {opened}, its spinner {spinner}")
+    # A pointer of the test's own clicks the maximise button of Qt's title bar, the second of three at the
+    # right: Qt 6.4's 30 px high, Qt 6.8's Adwaita one taller.
     x, y, width, height = opened["frame"]
-    shell(f"""const w = {FIND};
-              globalThis.history = []; w.connect('notify::maximized-horizontally', () => history.push(w.get_maximized() !== 0))""")
 
     def click(at_x, at_y):
         shell(f"pointer.notify_absolute_motion(T.GLib.get_monotonic_time(), {at_x}, {at_y})")
@@ -183,7 +172,7 @@ def gnome(binary, source):
     button = help_button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
     if opened["x11"]:  # through XWayland (Qt 6.4): GNOME's own title bar, and the shell's own maximise
         if opened["maximisable"]:
-            d.faults.append("GNOME's title bar offers to maximise the window")
+            fail("GNOME's title bar offers to maximise the window")
         shell(f"{FIND}.maximize(T.Meta.MaximizeFlags.BOTH)")
     else:
         click(x + width - 40, y + 15) if title_bar == 33 else click(x + width - 61, y + 20)
@@ -196,34 +185,22 @@ def gnome(binary, source):
         if opened["x11"]:  # the test's pointer reaches no XWayland window of a headless shell 43
             return help_button.queryAction().doAction(0) and None
         click(x + border + button.x + button.width // 2, y + title_bar - border + button.y + button.height // 2)
-    try:
-        wait_for("the help panel", helped)
-        after = wait_for("the window back as it opened", lambda: (w := shell(WINDOW)) and not w["maximised"]
-                         and w["frame"] == opened["frame"] and w, seconds=10)
-    except SystemExit:
-        d.faults.append("the help panel did not show or the window stayed maximised")
-        after = shell(WINDOW)
-    screenshot = d.screenshot(f"gnome-{version}.png")
-
+    wait_for("help panel shown after the maximise", helped)
+    after = wait_for("window back as it opened", lambda: (w := shell(WINDOW)) and not w["maximised"]
+                     and w["frame"] == opened["frame"] and w, seconds=10)
     # The help panel's background beside its text: the dark style's. Taken
     # again while the shell may still be drawing the window's way back.
-    def background():
+    screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", d.scratch.name), f"gnome-{version}.png")
+
+    def dark():
         d.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
                "Screenshot", GLib.Variant("(bbs)", (False, False, screenshot)))
-        shown.append(tuple(GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(
-            x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()[:3]))
-        return sum(shown[-1]) <= 300
-    shown = []
-    try:
-        wait_for("the dark background", background, seconds=5)
-    except SystemExit:
-        pass
-    if after["frame"] != opened["frame"] or after["maximised"] or sum(shown[-1]) > 300:
-        d.faults.append(f"asked to maximise, the window went from {opened['frame']} to {after['frame']}, maximised"
-                        f" {after['history']}; the help panel's background {shown}")
+        return sum(GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(
+            x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()[:3]) <= 300
+    wait_for(f"dark help panel background in {screenshot}", dark, seconds=5)
     asked = "GNOME's title bar has no maximise button, the shell's maximise" if opened["x11"] else "its maximise button"
-    d.end(f"GNOME Shell {version}: opened focused, its spinner ended by the window, of {after['entry']}, dark; "
-          f"{asked} leaves it at {after['frame']} (maximised on the way: {after['history']}); {screenshot}")
+    print(f"GNOME Shell {version}: opened focused, of its entry, its spinner ended, dark; {asked} keeps it at "
+          f"{after['frame']}")
 
 
 # What KWin's scripting says of the game's window in KWin's log, after ASK.
@@ -239,8 +216,7 @@ def kwin(binary, source):
     """KWin (Plasma) on Wayland: the window opens focused, of its menu entry,
     neither maximisable nor resizable; KWin's own maximise and resize
     requests leave it where it was, at its size."""
-    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="KDE", QT_LOGGING_RULES="kwin_scripting=true",
-                KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="KDE", QT_LOGGING_RULES="kwin_scripting=true")
     kwin_wayland, log = shutil.which("kwin_wayland"), Path(d.scratch.name, "kwin.log")
     try:
         subprocess.run([kwin_wayland, "--version"], capture_output=True)
@@ -257,32 +233,18 @@ def kwin(binary, source):
         Path(d.scratch.name, tag).write_text(KWIN_REPORT.replace("TAG", tag).replace("ASK", ask))
         scripting("loadScript", str(Path(d.scratch.name, tag)), tag)
         scripting("start")
-        lines = lambda: (json.loads(l.split("TARMELON ", 1)[1]) for l in log.read_text().splitlines() if "TARMELON " in l)
+        lines = lambda: (json.loads(line.split("TARMELON ", 1)[1])
+                         for line in log.read_text().splitlines() if "TARMELON " in line)
         return wait_for(f"KWin's report {tag}", lambda: next((r for r in lines() if r["tag"] == tag), None))
     tries = iter(range(1000))
     opened = wait_for("the game's window", lambda: (r := report(f"opened{next(tries)}")).get("frame") and r)
     if (opened["focused"], opened["maximisable"], opened["resizable"]) != (True, False, False):
-        d.faults.append(f"the window opened as {opened}")
+        fail(f"the window opened as {opened}")
     for name, ask in (("maximise", "c.setMaximize(true, true);"),
                       ("resize", "c.frameGeometry = { x: 0, y: 0, width: 800, height: 700 };")):
         if (seen := report(name, ask))["frame"] != opened["frame"]:
-            d.faults.append(f"asked to {name}, the window went from {opened['frame']} to {seen['frame']}")
-    # KWin's own screenshot, raw pixels through a pipe; KWin 6 headless has no screenshot effect.
-    screenshot, (read_end, write_end), fds = d.screenshot("kwin.png"), os.pipe(), Gio.UnixFDList()
-    fds.append(write_end)  # a copy, KWin's, closed with the list's: the end of the pixels
-    os.close(write_end)
-    info = d.call("org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2", "CaptureWorkspace",
-                  GLib.Variant("(a{sv}h)", ({}, 0)), fds)
-    for fd in fds.steal_fds():
-        os.close(fd)
-    with os.fdopen(read_end, "rb") as pipe:
-        raw = bytearray(pipe.read()) if info else None
-    if info:
-        raw[0::4], raw[2::4] = raw[2::4], raw[0::4]  # BGRA in memory, RGBA for GdkPixbuf
-        GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(bytes(raw)), GdkPixbuf.Colorspace.RGB, True, 8, info[0]["width"],
-                                        info[0]["height"], info[0]["stride"]).savev(screenshot, "png", [], [])
-    d.end(f"KWin: opened focused, neither maximisable nor resizable; KWin's maximise and resize leave it at "
-          f"{opened['frame']}; {screenshot if info else 'no screenshot'}")
+            fail(f"asked to {name}, the window went from {opened['frame']} to {seen['frame']}")
+    print(f"KWin: opened focused, neither maximisable nor resizable; kept at {opened['frame']}")
 
 
 def sway(binary, source):
@@ -317,26 +279,16 @@ def sway(binary, source):
     opened = wait_for("the game's window", settled)
     if (opened["focused"], opened["type"], opened["geometry"]["width"], opened["geometry"]["height"]) != \
             (True, "floating_con", 533, 621):
-        d.faults.append(f"the window opened as {opened}")
+        fail(f"the window opened as {opened}")
     swaymsg(f"[app_id={ID}]", "fullscreen", "enable")
-    try:
-        after = wait_for("the window back from fullscreen", lambda: (w := window()) and not w["fullscreen_mode"] and w)
-    except SystemExit:
-        after = window()
-    if after["rect"] != opened["rect"] or after["fullscreen_mode"]:
-        d.faults.append(f"asked to go fullscreen, the window went from {opened['rect']} to {after['rect']}")
-    screenshot = d.screenshot("sway.png")
-    subprocess.run(["grim", screenshot], env=dict(d.env, WAYLAND_DISPLAY=next(
-        f for f in sorted(os.listdir(runtime)) if f.startswith("wayland-") and not f.endswith(".lock"))))
-    d.end(f"sway: opened focused and floating at 533 × 621; sway's fullscreen leaves it at {after['rect']}; {screenshot}")
+    after = wait_for("the window back from fullscreen", lambda: (w := window()) and not w["fullscreen_mode"] and w)
+    if after["rect"] != opened["rect"]:
+        fail(f"asked to go fullscreen, the window went from {opened['rect']} to {after['rect']}")
+    print(f"sway: opened focused and floating at 533 × 621; sway's fullscreen leaves it at {after['rect']}")
 
 
 if __name__ == "__main__":
-    # A session bus of its own, whose accessibility bus lives in a runtime
-    # folder of its own: tests side by side must not meet.
-    if not os.environ.get("TARMELON_PRIVATE_SESSION"):
-        os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    private_session()
     try:
         {"gnome": gnome, "kwin": kwin, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])
     finally:

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The built program as a player and a screen reader meet it, each run on a
-D-Bus session of its own, the board read through AT-SPI.
+D-Bus session of its own, the board read through AT-SPI; and the helpers the
+other real-program tests share.
 Usage: python3 realprogram.py orca TARMELON | wayland TARMELON DESKTOP_ENTRY | startup TARMELON"""
 
 import contextlib
@@ -17,10 +18,32 @@ import pyatspi
 from gi.repository import Atspi, GLib
 
 CELL = re.compile(r"^(?:пусто|(красная|синяя) сфера ([1-9]))(?:, выбрана)?$")
+COUNTERS = ("Красных сфер: ", "Синих сфер: ")
+# Qt's Wayland client leaves buffers behind at exit, some in libraries it has already unloaded.
+NO_LEAK_CHECK = os.environ.get("LSAN_OPTIONS", "") + ":detect_leaks=0"
 
 
 def fail(message):
     sys.exit(f"FAIL: {message}")
+
+
+def private_session():
+    """Runs this script anew on a session bus of its own, whose accessibility bus lives in a runtime folder of
+    its own: tests side by side must not meet."""
+    if not os.environ.get("TARMELON_PRIVATE_SESSION"):
+        os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+
+
+def environment(*drop, **values):
+    """This process's environment less the variables `drop`, with `values`."""
+    return dict({k: v for k, v in os.environ.items() if k not in drop}, **values)
+
+
+def exec_line(entry):
+    """The command of a desktop entry's Exec line."""
+    lines = Path(entry).read_text(encoding="utf-8").splitlines()
+    return shlex.split(next(line[5:] for line in lines if line.startswith("Exec=")))
 
 
 def wait_for(what, probe, seconds=30.0):
@@ -55,6 +78,14 @@ def game_window(pid):
     return app, wait_for("window", lambda: app.childCount and app[0])
 
 
+def focused_game(process, env):
+    """The game's application and window once its X window has the focus, and xdotool on its display."""
+    app, window = game_window(process.pid)
+    xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True)
+    xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
+    return app, window, xdotool
+
+
 def press(node, name):
     action = wait_for(f"{name} button", lambda: find(node, pyatspi.ROLE_PUSH_BUTTON, name)).queryAction()
     action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
@@ -86,29 +117,49 @@ def choose_move(board):
 def keys_to(here, there):
     """Arrow keys from cell `here` to `there`."""
     (row, col), (to_row, to_col) = divmod(here, 8), divmod(there, 8)
-    return ["Down" if to_row > row else "Up"] * abs(to_row - row) + ["Right" if to_col > col else "Left"] * abs(to_col - col)
+    return ["Down" if to_row > row else "Up"] * abs(to_row - row) \
+        + ["Right" if to_col > col else "Left"] * abs(to_col - col)
 
 
-def win_by_keys(app, table, xdotool):
-    """Plays the dealt board to its end by arrow keys and Space, as a player
-    would, up to the victory box; returns the number of moves."""
+def win_by_keys(app, table, xdotool, hear=None):
+    """Plays the dealt board to its end by arrow keys and Space, as a player would, up to the victory box, the
+    counters agreeing with the cells; returns the number of moves. With hear(pattern), waiting for a screen
+    reader to say it: "where am I" at the start, each cell reached and selected, and each move's news."""
     having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
     won = lambda: any(w and w.name == "Победа!" for w in app)
+    counters = [n for n in table.parent if n and n.name.startswith(COUNTERS)]
+    spheres = lambda board: (sum(1 <= v <= 9 for v in board), sum(v > 9 for v in board))
     wait_for("focus on the top-left cell", lambda: having(pyatspi.STATE_FOCUSED) == [0])
-    here, moves = 0, 0
+    if hear:
+        xdotool("key", "KP_Enter")  # Orca's "where am I"
+        hear(re.escape(table.getChildAtIndex(0).name))
+    hear = hear or (lambda pattern: None)
+    here, moves, last = 0, 0, None
     while any(board := read_board(table)):
+        if tuple(int(c.name.split(": ")[1]) for c in counters) != spheres(board):
+            fail(f"counters say {[c.name for c in counters]}, the cells hold {spheres(board)}")
+        if last:  # the move's news, worked out from the cells before and after it
+            before, second = last
+            stays = bool(board[second])
+            appeared = sum(map(bool, board)) - sum(map(bool, before)) + 2 - stays
+            hear(("" if stays else "Обе сферы исчезли. ")
+                 + "Появилось сфер: %d. Красных %d, синих %d" % (appeared, *spheres(board)))
         first, second = choose_move(board)
         for cell in (first, second):
+            name = table.getChildAtIndex(cell).name
             if keys_to(here, cell):
                 xdotool("key", "--delay", "1", *keys_to(here, cell))
                 wait_for(f"focus on cell {cell}", lambda: having(pyatspi.STATE_FOCUSED) == [cell])
+                hear(re.escape(name))
             here = cell
             xdotool("key", "space")
             # The first press selects the sphere; the second combines the
             # two and drops the selection, unless the victory box is open.
             wait_for(f"move {moves} from {board}", lambda: having(pyatspi.STATE_SELECTED) == [first]
                      if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
-        moves += 1
+            if cell == first:
+                hear(re.escape(name) + ", выбрана")
+        moves, last = moves + 1, (board, second)
     wait_for("victory box", won)
     return moves
 
@@ -120,18 +171,19 @@ def orca(binary):
     the victory, the name box's time and the place."""
     scratch = tempfile.TemporaryDirectory()
     home, locales, speechd, spoken = (os.path.join(scratch.name, d) for d in ("home", "locale", "speechd", "spoken"))
-    os.makedirs(os.path.join(speechd, "modules")), os.makedirs(home), os.makedirs(locales)
+    for folder in (home, locales, os.path.join(speechd, "modules")):
+        os.makedirs(folder)
     # Its warnings aside, localedef's locale is checked by Orca speaking Russian.
     subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8", os.path.join(locales, "ru_RU.UTF-8")])
     Path(home, ".libao").write_text("default_driver=null\n")  # the default audio output blocks Orca for ever
-    Path(speechd, "speechd.conf").write_text('AudioOutputMethod "libao"\nAddModule "generic" "sd_generic" "generic.conf"\n'
-                                             'DefaultModule generic\n')
-    Path(speechd, "modules", "generic.conf").write_text(f'GenericExecuteSynth "printf \\\'%s\\\\n\\\' \\\'$DATA\\\' >> {spoken}"\n'
-                                                        'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
+    Path(speechd, "speechd.conf").write_text('AudioOutputMethod "libao"\nDefaultModule generic\n'
+                                             'AddModule "generic" "sd_generic" "generic.conf"\n')
+    Path(speechd, "modules", "generic.conf").write_text(
+        f'GenericExecuteSynth "printf \\\'%s\\\\n\\\' \\\'$DATA\\\' >> {spoken}"\n'
+        'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
     server, display = xvfb()
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=home,
-               LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
-    env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=home,
+                      LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     with contextlib.suppress(FileNotFoundError):  # left by a game before
         os.remove(socket)
@@ -139,8 +191,7 @@ def orca(binary):
                subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", speechd, "-S", socket], env=env)]
     # What the synthesizer got as Orca says it, an utterance a line, rejoined
     # where it cut an utterance after a sentence (Orca's own debug file comes
-    # in blocks, long after).
-    # speech-dispatcher 0.12.0 writes stray bytes after key echoes.
+    # in blocks, long after). speech-dispatcher 0.12.0 writes stray bytes after key echoes.
     said = lambda: (open(spoken, encoding="utf-8", errors="replace").read().replace("\n ", " ").splitlines()
                     if os.path.exists(spoken) else [])
     mark = [0]  # utterances heard so far
@@ -151,22 +202,19 @@ def orca(binary):
             lines = said()
             return next((i + 1 for i in range(mark[0], len(lines)) if re.search(pattern, lines[i])), None)
         mark[0] = wait_for(f"Orca saying {pattern!r} after {said()[mark[0]:]}", after)
-
-    xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True)
     try:
         # Else Orca starts a speech-dispatcher of its own, with the default audio.
         wait_for("speech-dispatcher", lambda: os.path.exists(socket))
-        debug = ["--debug-file", os.environ["TARMELON_ORCA_DEBUG"]] if os.environ.get("TARMELON_ORCA_DEBUG") else []
-        helpers.append(subprocess.Popen(["orca", "-u", os.path.join(home, "orca"), *debug], env=env))
+        debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
+        helpers.append(subprocess.Popen(["orca", "-u", os.path.join(home, "orca"), *(["--debug-file", debug] if debug
+                                                                                   else [])], env=env))
         mark[0] = len(wait_for("Orca", said, seconds=90))
         helpers.append(game := subprocess.Popen([binary], cwd=scratch.name, env=env))
-        app, window = game_window(game.pid)
-        xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
+        app, window, xdotool = focused_game(game, env)
         # Each panel is heard, from the title screen and from each other panel.
-        rows = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: "
-        for key, words in (("F1", "Справка"), ("ctrl+n", "Красных [0-9]+, синих [0-9]+"), ("F1", "Справка"), ("ctrl+h", rows),
-                           ("ctrl+h", rows), ("ctrl+n", "Красных [0-9]+, синих [0-9]+"), ("ctrl+h", rows),
-                           ("ctrl+n", "Красных [0-9]+, синих [0-9]+")):
+        rows, counts = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: ", "Красных [0-9]+, синих [0-9]+"
+        for key, words in (("F1", "Справка"), ("ctrl+n", counts), ("F1", "Справка"), ("ctrl+h", rows),
+                           ("ctrl+h", rows), ("ctrl+n", counts), ("ctrl+h", rows), ("ctrl+n", counts)):
             # As a player types: Ctrl held down and echoed first, which xdotool's
             # chord would echo after the panel, cutting it off.
             if key.startswith("ctrl+"):
@@ -177,7 +225,7 @@ def orca(binary):
             hear(words)
             if key == "ctrl+n":  # this game's counts, as the counters show them
                 shown = [n.name.split(": ")[1] for n in pyatspi.findAllDescendants(
-                    window, lambda n: n.name.startswith(("Красных сфер: ", "Синих сфер: ")))]
+                    window, lambda n: n.name.startswith(COUNTERS))]
                 if re.findall("[0-9]+", said()[mark[0] - 1]) != shown:
                     fail(f"Orca said {said()[mark[0] - 1]!r} of counters showing {shown}")
         table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
@@ -185,39 +233,7 @@ def orca(binary):
         kept = lambda: [o.path for o in (table, *table, find(window, pyatspi.ROLE_TABLE, "Рекорды"),
                                          find(window, pyatspi.ROLE_PANEL, "Справка"))]
         objects = kept()
-        counters = [n for n in table.parent if n and n.name.startswith(("Красных сфер: ", "Синих сфер: "))]
-        having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
-        won = lambda: any(w and w.name == "Победа!" for w in app)
-        wait_for("focus on the top-left cell", lambda: having(pyatspi.STATE_FOCUSED) == [0])
-        spheres = lambda board: (sum(1 <= v <= 9 for v in board), sum(v > 9 for v in board))
-        xdotool("key", "KP_Enter")  # Orca's "where am I"
-        hear(re.escape(table.getChildAtIndex(0).name))
-        here, moves, last = 0, 0, None
-        while any(board := read_board(table)):
-            if tuple(int(c.name.split(": ")[1]) for c in counters) != spheres(board):
-                fail(f"counters say {[c.name for c in counters]}, the cells hold {spheres(board)}")
-            if last:  # the move's news, worked out from the cells before and after it
-                before, second = last
-                stays = bool(board[second])
-                appeared = sum(map(bool, board)) - sum(map(bool, before)) + 2 - stays
-                hear(("" if stays else "Обе сферы исчезли. ") + "Появилось сфер: %d. Красных %d, синих %d"
-                     % (appeared, *spheres(board)))
-            first, second = choose_move(board)
-            for cell in (first, second):
-                name = table.getChildAtIndex(cell).name
-                if keys_to(here, cell):
-                    xdotool("key", "--delay", "1", *keys_to(here, cell))
-                    wait_for(f"focus on cell {cell}", lambda: having(pyatspi.STATE_FOCUSED) == [cell])
-                    hear(re.escape(name))
-                here = cell
-                xdotool("key", "space")
-                # The first press selects the sphere; the second combines the
-                # two and drops the selection, unless the victory box is open.
-                wait_for(f"move {moves} from {board}", lambda: having(pyatspi.STATE_SELECTED) == [first]
-                         if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
-                if cell == first:
-                    hear(re.escape(name) + ", выбрана")
-            moves, last = moves + 1, (board, second)
+        moves = win_by_keys(app, table, xdotool, hear)
         # The victory box: Enter on its ОК; then the name box with the time. Meanwhile another game
         # saves the same name (as stored: '?' for what Windows-1251 lacks) and time at place 3: the
         # name typed goes below it.
@@ -229,7 +245,7 @@ def orca(binary):
         records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]
         Path(scratch.name, "tarmelon.dat").write_bytes(
             b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
-            + b"".join(seconds.to_bytes(2, "little").ljust(128, b"\0") for _, seconds in records))
+            + b"".join(score.to_bytes(2, "little").ljust(128, b"\0") for _, score in records))
         xdotool("type", "Klava✓")
         # Orca's "say word" with the caret after the last letter: Qt's text
         # code once spun for ever on the word there.
@@ -257,21 +273,17 @@ def wayland(binary, entry):
     """The menu entry's Exec line on a headless weston with a scratch HOME deals a
     board, opens the records and ends through the exit question with status 0,
     its tarmelon.dat in ~/.local/share/tarmelon/ and nowhere else."""
-    with open(entry, encoding="utf-8") as entry:
-        command = shlex.split(next(line[5:] for line in entry if line.startswith("Exec=")))
     scratch = tempfile.TemporaryDirectory()
     runtime, home, start = (tempfile.mkdtemp(dir=scratch.name) for _ in range(3))  # each 0700
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XDG_DATA_HOME")}
-    env.update(XDG_RUNTIME_DIR=runtime, HOME=home, WAYLAND_DISPLAY="wayland-tarmelon", QT_QPA_PLATFORM="wayland",
-               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", PATH=os.path.dirname(binary) + os.pathsep + env["PATH"],
-               # Qt's Wayland client leaves buffers behind at exit, some in libraries it has already unloaded.
-               LSAN_OPTIONS=env.get("LSAN_OPTIONS", "") + ":detect_leaks=0")
-    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=wayland-tarmelon", "--idle-time=0",
-                               "--no-config"], env=env)
+    env = environment("DISPLAY", "XDG_DATA_HOME", XDG_RUNTIME_DIR=runtime, HOME=home, QT_QPA_PLATFORM="wayland",
+                      WAYLAND_DISPLAY="wayland-tarmelon", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                      PATH=os.path.dirname(binary) + os.pathsep + os.environ["PATH"], LSAN_OPTIONS=NO_LEAK_CHECK)
+    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=wayland-tarmelon",
+                               "--idle-time=0", "--no-config"], env=env)
     game = None
     try:
         wait_for("Wayland compositor", lambda: os.path.exists(os.path.join(runtime, "wayland-tarmelon")))
-        game = subprocess.Popen(command, cwd=start, env=env)
+        game = subprocess.Popen(exec_line(entry), cwd=start, env=env)
         app, window = game_window(game.pid)
         press(window, "Игра")
         table = wait_for("board", lambda: find(window, pyatspi.ROLE_TABLE))
@@ -298,8 +310,8 @@ def wayland(binary, entry):
 
 def startup(binary):
     """No display, or one named that cannot be reached: one line, status 1, no abort, but --help and --version
-    answer. On Xvfb Qt's options start the window; an unknown argument is noted."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    answer. On Xvfb Qt's options go to Qt and start the window; the unknown arguments are noted."""
+    env = environment("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
     for args, named, status, says in ((["--help"], {}, 0, "--data-folder"), (["--version"], {}, 0, "tarmelon"),
                                       ([], {}, 1, "DISPLAY"), ([], {"DISPLAY": ":987"}, 1, ":987"),
                                       ([], {"WAYLAND_DISPLAY": "gone", "QT_QPA_PLATFORM": "wayland"}, 1, "gone")):
@@ -307,26 +319,21 @@ def startup(binary):
         if run.returncode != status or says not in run.stdout + run.stderr or (status and run.stderr.count("\n") != 1):
             fail(f"{args} with {named or 'no display'}: status {run.returncode}, said {run.stdout + run.stderr!r}")
     server, display = xvfb()
-    env.update(DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     try:
-        for args in (["-style", "Fusion"], ["-reverse"], ["--no-such-option", "stray"]):
-            game = subprocess.Popen([binary, *args], env=env, stderr=subprocess.PIPE, text=True)
-            game_window(game.pid)
-            game.kill()
-            noted = game.communicate()[1]
-            if any((arg.lstrip("-") in noted) != (args[0] == "--no-such-option") for arg in args):
-                fail(f"{args}: standard error says {noted!r}")
+        game = subprocess.Popen([binary, "-style", "Fusion", "-reverse", "--no-such-option", "stray"],
+                                env=dict(env, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                                stderr=subprocess.PIPE, text=True)
+        game_window(game.pid)
+        game.kill()
+        if not re.search(": no-such-option, stray$", noted := game.communicate()[1], re.MULTILINE):
+            fail(f"Qt's options and unknown ones: standard error says {noted!r}")
     finally:
         server.terminate()
-    print("no display: one line, status 1; -style Fusion, -reverse and an unknown argument start the window")
+    print("no display: one line, status 1; Qt's options and unknown ones start the window")
 
 
 if __name__ == "__main__":
-    # A session bus of its own, whose accessibility bus lives in a runtime
-    # folder of its own: tests side by side must not meet.
-    if not os.environ.get("TARMELON_PRIVATE_SESSION"):
-        os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    private_session()
     test = {"orca": orca, "wayland": wayland, "startup": startup}[sys.argv[1]]
     try:
         test(os.path.abspath(sys.argv[2]), *sys.argv[3:])
@@ -337,6 +344,4 @@ if __name__ == "__main__":
         if test is not orca or not str(failed.code).startswith("FAIL"):
             raise
         print(failed.code, "(first game; playing a second)", file=sys.stderr)
-        if os.environ.get("TARMELON_ORCA_DEBUG"):  # the first game's debug file kept
-            os.environ["TARMELON_ORCA_DEBUG"] += ".second"
         test(os.path.abspath(sys.argv[2]))

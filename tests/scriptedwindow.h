@@ -18,11 +18,7 @@
 
 namespace tarmelon::test {
 
-struct Dialog {
-    QString kind, text, title; // kind: "message" or "input"
-    unsigned buttons = 0;
-    Box::Icon icon = Box::NoIcon;
-};
+struct Dialog { QString kind, text, title; unsigned buttons = 0; Box::Icon icon = Box::NoIcon; }; // kind: message|input
 
 class ScriptedWindow : public Window {
 public:
@@ -94,18 +90,15 @@ public:
     void Place(int cell, int value) { script << (cell + 0.5) / CellCount << (value - 0.5) / MaxValue; }
 };
 
-// Fresh game state with this window as the game's; with a data directory,
-// the records file kept there and none yet.
-inline void ResetGame(ScriptedWindow &window, const QString &dataDir = {})
+// Fresh game state with this window as the game's, the records file kept in `dataDir` and none yet.
+inline void ResetGame(ScriptedWindow &window, const QString &dataDir)
 {
     Game = GameState{};
     InitialSpheres = 24;
     SetWindow(&window);
-    if (!dataDir.isEmpty()) {
-        DataDir = dataDir;
-        QDir(RecordsPath()).removeRecursively();
-        QFile::remove(RecordsPath());
-    }
+    DataDir = dataDir;
+    QDir(RecordsPath()).removeRecursively();
+    QFile::remove(RecordsPath());
 }
 
 // A cell as the board text writes it: ".." empty, "r5" a red 5, "b3" a blue 3.
@@ -123,6 +116,6 @@ inline void SetBoard(const QString &rows)
         SetCell(i, Value(cells[i]));
 }
 
-inline int SpheresOnBoard() { return int(CellCount - std::count(Game.Board.begin(), Game.Board.end(), 0)); }
+inline int SpheresOnBoard() { return int(CellCount - std::ranges::count(Game.Board, 0)); }
 
 } // namespace tarmelon::test

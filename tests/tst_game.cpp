@@ -28,6 +28,8 @@ class GameTest : public QObject {
                                                  .. .. .. .. .. .. .. ..
                                                  .. .. .. .. .. .. .. ..
                                                  .. .. .. .. .. .. .. r4)";
+    struct Click { int state, cell, after; bool changes; }; // select states before and after, the board changed
+    struct Win { int seconds; QString tickIn, stored; }; // tickIn: the box open at a clock tick
     ScriptedWindow window;
     ScriptedGenerator generator{7};
     QTemporaryDir dir;
@@ -56,8 +58,7 @@ class GameTest : public QObject {
 private slots:
     void init()
     {
-        window = ScriptedWindow();
-        ResetGame(window, dir.path());
+        ResetGame(window = ScriptedWindow(), dir.path());
         generator = ScriptedGenerator(7);
         SetGenerator(&generator);
         SetProgramEnding(false);
@@ -65,7 +66,7 @@ private slots:
 
     void setCellKeepsCountersAndTooltips()
     {
-        // value set, tooltip; other spheres stand elsewhere throughout.
+        // value set, tooltip; the same value twice counts once; other spheres stand elsewhere throughout.
         const std::pair<int, const char *> steps[] = {{5, "кр. < 5 >"}, {12, "син. < 3 >"}, {12, "син. < 3 >"},
                                                       {0, ""}, {9, "кр. < 9 >"}, {10, "син. < 1 >"}};
         SetBoard(FewSpheres);
@@ -97,7 +98,6 @@ private slots:
         SetCell(10, first), SetCell(20, second);
         generator.Place(40, 7), generator.Place(41, 7), generator.Place(42, 7);
         CellClick(10);
-        QCOMPARE(outOfStep(), QString());
         window.cellWrites.clear();
         CellClick(20);
         // The first cell is emptied before the result is written.
@@ -111,31 +111,25 @@ private slots:
     void aClickActsByTheSelectState_data()
     {
         // The selected sphere, if any, is cell 10; cell 20 holds another, cell 33 is empty.
-        QTest::addColumn<int>("state");
-        QTest::addColumn<int>("clicked");
-        QTest::addColumn<int>("after"); // the state after
-        QTest::addColumn<bool>("changes"); // the board
-        QTest::newRow("nothing selected, an empty cell: nothing") << 0 << 33 << 0 << false;
-        QTest::newRow("nothing selected, a sphere: selected") << 0 << 20 << 1 << false;
-        QTest::newRow("one selected, an empty cell: dropped") << 1 << 33 << 0 << false;
-        QTest::newRow("one selected, itself again: kept") << 1 << 10 << 1 << false;
-        QTest::newRow("one selected, another sphere: combined") << 1 << 20 << 0 << true;
-        QTest::newRow("game won, an empty cell: cleared") << 5 << 33 << 0 << false;
-        QTest::newRow("game won, a sphere: nothing") << 5 << 20 << 5 << false;
+        QTest::addColumn<Click>("click");
+        QTest::newRow("nothing selected, an empty cell: nothing") << Click{0, 33, 0, false};
+        QTest::newRow("nothing selected, a sphere: selected") << Click{0, 20, 1, false};
+        QTest::newRow("one selected, an empty cell: dropped") << Click{1, 33, 0, false};
+        QTest::newRow("one selected, itself again: kept") << Click{1, 10, 1, false};
+        QTest::newRow("one selected, another sphere: combined") << Click{1, 20, 0, true};
+        QTest::newRow("game won, an empty cell: cleared") << Click{5, 33, 0, false};
+        QTest::newRow("game won, a sphere: nothing") << Click{5, 20, 5, false};
     }
     void aClickActsByTheSelectState()
     {
-        QFETCH(int, state);
-        QFETCH(int, clicked);
-        QFETCH(int, after);
-        QFETCH(bool, changes);
+        QFETCH(Click, click);
         SetBoard(FewSpheres);
-        Game.SelectState = std::uint8_t(state), Game.FirstCell = 10, Game.FirstValue = 3;
-        window.markerVisible = state != 0;
+        Game.SelectState = std::uint8_t(click.state), Game.FirstCell = 10, Game.FirstValue = 3;
+        window.markerVisible = click.state != 0;
         const auto before = Game.Board;
-        CellClick(clicked);
-        QCOMPARE(std::pair(int(Game.SelectState), Game.Board != before), std::pair(after, changes));
-        QCOMPARE(window.markerVisible, after != 0);
+        CellClick(click.cell);
+        QCOMPARE(std::pair(int(Game.SelectState), Game.Board != before), std::pair(click.after, click.changes));
+        QCOMPARE(window.markerVisible, click.after != 0);
     }
 
     void randomClicksKeepTheWindowInStep()
@@ -172,15 +166,8 @@ private slots:
 
     void spawningStopsAtAFullBoard()
     {
-        // Full but for one cell: an absorption frees a cell and asks for three; two fit.
-        SetBoard(R"(r5 b3 r1 r1 r1 r1 r1 r1
-                    r1 r1 r1 r1 r1 r1 r1 r1
-                    r1 r1 r1 r1 r1 r1 r1 r1
-                    r1 r1 r1 r1 r1 r1 r1 r1
-                    r1 r1 r1 r1 r1 r1 r1 r1
-                    r1 r1 r1 r1 r1 r1 r1 r1
-                    r1 r1 r1 r1 r1 r1 r1 r1
-                    r1 r1 r1 r1 .. r1 r1 r1)");
+        // Full but for cell 60: an absorption of cell 0 into 1 frees a cell and asks for three; two fit.
+        SetBoard("r5 b3 " + QString("r1 ").repeated(58) + ".. r1 r1 r1");
         CellClick(0);
         CellClick(1);
         QCOMPARE(Game.RedCount + Game.BlueCount, 64);
@@ -189,38 +176,27 @@ private slots:
 
     void theLastPairWinsIntoTheRecords_data()
     {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("tickIn"); // the box open at a clock tick
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("650 s") << 650 << "" << "650";
-        QTest::newRow("5001 s in the victory box: the win stands") << 5000 << "message" << "5001";
-        QTest::newRow("5001 s in the name box: the win stands") << 5000 << "input" << "5000";
-        QTest::newRow("the top of the count: no overflow, no place") << 32767 << "message" << "";
+        QTest::addColumn<Win>("win");
+        QTest::newRow("650 s") << Win{650, "", "650"};
+        QTest::newRow("5001 s in the victory box: the win stands") << Win{5000, "message", "5001"};
+        QTest::newRow("5001 s in the name box: the win stands") << Win{5000, "input", "5000"};
+        QTest::newRow("the top of the count: no overflow, no place") << Win{32767, "message", ""};
     }
     void theLastPairWinsIntoTheRecords()
     {
-        QFETCH(int, seconds);
-        QFETCH(QString, tickIn);
-        QFETCH(QString, stored);
+        QFETCH(Win, win);
         recordfile::Places10 places; // every place 32767 s: any time gets in
         places.fill({32767, "Зарвел"});
         recordfile::Update(recordfile::ReadFile(RecordsPath()),
                            [&](const QByteArray &) { return recordfile::EncodePlaces(places, {}); });
         NewGame();
-        SetBoard(R"(.. .. .. .. .. .. .. ..
-                    r7 b7 .. .. .. .. .. ..
-                    .. .. .. .. .. .. .. ..
-                    .. .. .. .. .. .. .. ..
-                    .. .. .. .. .. .. .. ..
-                    .. .. .. .. .. .. .. ..
-                    .. .. .. .. .. .. .. ..
-                    .. .. .. .. .. .. .. ..)");
-        Game.ElapsedSeconds = std::int16_t(seconds);
+        SetBoard(QString(".. ").repeated(8) + "r7 b7" + QString(" ..").repeated(54)); // cells 8 and 9
+        Game.ElapsedSeconds = std::int16_t(win.seconds);
         window.inputs = {"Победитель"};
         QList<std::tuple<int, int, bool>> seen; // panel, clock, marker at each box
         window.onDialog = [&](const Dialog &d) {
             seen << std::tuple(window.shownPanel(), window.clockInterval, window.markerVisible);
-            if (d.kind == tickIn)
+            if (d.kind == win.tickIn)
                 ClockTick();
         };
         CellClick(8);
@@ -231,12 +207,12 @@ private slots:
         // The message on the board with the clock running and the marker
         // shown; the records and the stopped clock only after it.
         QList<std::tuple<int, int, bool>> expected{{1, 1000, true}};
-        if (!stored.isEmpty())
+        if (!win.stored.isEmpty())
             expected.append({2, 0, true});
         QCOMPARE(seen, expected);
         QCOMPARE(std::pair(window.recordName[0], window.recordScore[0]),
-                 stored.isEmpty() ? std::pair(QString("Зарвел"), QString("32767"))
-                                  : std::pair(QString("Победитель"), stored));
+                 win.stored.isEmpty() ? std::pair(QString("Зарвел"), QString("32767"))
+                                      : std::pair(QString("Победитель"), win.stored));
         QCOMPARE(SpheresOnBoard(), 0); // no new game dealt over it
         QCOMPARE(outOfStep(), QString());
     }

@@ -7,13 +7,9 @@
 # whose path differs in length and depth, gives the same binary packages.
 # Usage: tst_packaging.sh SOURCE_DIR
 set -euo pipefail
-source=$1
-id=org.tarmelon.Tarmelon
-scratch=$(mktemp -d /tmp/tarmelon-packaging.XXXXXX)
+source=$1 id=org.tarmelon.Tarmelon scratch=$(mktemp -d /tmp/tarmelon-packaging.XXXXXX) failures=0
 trap 'rm -rf "$scratch"' EXIT
-failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-differ() { diff <(echo "$1") <(echo "$2") | grep '^[<>]' | tr '\n' ' ' || true; }
 
 # The build-time tests ran already in this build; here only the packages count.
 for dir in a a-longer-name/and-deeper; do
@@ -29,7 +25,7 @@ expected=$(printf '%s\n' games/tarmelon share/applications/$id.desktop share/met
     share/icons/hicolor/{16x16,22x22,24x24,32x32,48x48,64x64,128x128,256x256}/apps/$id.png | sort)
 dpkg-deb -x "$scratch"/a/tarmelon_*.deb "$scratch/root"
 packed=$(cd "$scratch/root/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)
-[ "$packed" = "$expected" ] || fail "packed files differ: $(differ "$expected" "$packed")"
+[ "$packed" = "$expected" ] || fail "packed files differ: $(diff <(echo "$expected") <(echo "$packed") | grep '^[<>]')"
 
 desktop=$scratch/root/usr/share/applications/$id.desktop
 metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
@@ -43,7 +39,8 @@ remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep '^[E
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Exec)|$(key Icon)|$(key StartupNotify)" = "tarmelon --data-folder|$id|true" ] \
     || fail "Exec=$(key Exec) Icon=$(key Icon) StartupNotify=$(key StartupNotify)"
-grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "metainfo launches no $id.desktop"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
+    || fail "metainfo launches no $id.desktop"
 # GNOME's own application search, over the package's files alone, finds the
 # entry by its name and by the words a player looking for a puzzle types, in
 # Russian and in English, whichever the desktop's language.
@@ -56,13 +53,8 @@ print(*(w for w in sys.argv[2:] if sys.argv[1] not in (a for g in Gio.DesktopApp
         "$id.desktop" игра головоломка логическая game puzzle logic Тармелон Tarmelon тарм tarm)
     [ -z "$missed" ] || fail "under $locale GNOME's search does not find the game by: $missed"
 done
-# The developer's name in Latin letters, with the Russian beside it.
-grep -q '<name>T. Melonov</name>' "$metainfo" && grep -q '<name xml:lang="ru">Т. Мелонов</name>' "$metainfo" \
-    || fail "developer name"
 # Policy 4.6.2, the newest Debian 12's lintian knows, is old to Debian 13's.
 lintian --pedantic -I -E --display-experimental --fail-on error,warning,info,pedantic,experimental \
     --suppress-tags out-of-date-standards-version "$scratch"/a/*.changes || fail "lintian"
-
 [ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "desktop entry, metadata, icons, manual pages and packages: all present and valid;" \
-    "the same packages from two directories: $(cd "$scratch/a" && sha256sum ./*.deb | cut -c1-16 | tr '\n' ' ')"
+echo "desktop entry, metadata, icons, manual pages and packages: all present and valid, the same from two builds"

@@ -58,6 +58,13 @@ static QByteArray OnDisk(const QString &path)
 // Where the records file is, and what stands at its path, for a win over what stands there.
 enum class Folder { Own, ReadOnly, FullDisk, FullDiskBarTheLock, OthersLink, OthersLinkWhileNaming, OtherEncoding };
 enum class Stands { File, ReadOnlyFile, Nothing, HugeFile, Pipe, Socket, LinkToZero, LinkToFile, Directory };
+// A win over what stands there: the boxes after the name box (none: saved), the reason told in the last.
+struct Over { Folder folder; Stands stands; int messages; QString reason; };
+// A win in the time of a table entry "seconds:name", another game's file put in place while the name box is
+// open, the table shown and saved, and the place entered (0 for none).
+struct Place { QString won; QByteArray meanwhile; QString table; int place; };
+// HOME, XDG_DATA_HOME and the data folder as the player reads it.
+struct Xdg { QByteArray home, data; QString folder; };
 
 class RecordsTest : public QObject {
     Q_OBJECT
@@ -92,16 +99,10 @@ private slots:
     // From no file: defaults saved, the time entered into the table as the file holds it; clock stopped, win cleared.
     void aWinTakesItsPlace_data()
     {
-        QTest::addColumn<QString>("won"); // as a table entry
-        QTest::addColumn<QByteArray>("meanwhile"); // what another game leaves while the name box is open
-        QTest::addColumn<QString>("table"); // shown and saved
-        QTest::addColumn<int>("place"); // the one entered, 0 for none
+        QTest::addColumn<Place>("win");
         const QByteArray none;
         const QString long9 = "900:" + QString(126, u'Щ');
-        const auto row = [](const char *name, const QString &won, const QByteArray &meanwhile,
-                            const QString &table, int place) {
-            QTest::newRow(name) << won << meanwhile << table << place;
-        };
+        const auto row = [](const char *name, auto... columns) { QTest::newRow(name) << Place{columns...}; };
         row("650 s: place 3", "650:Ёжик", none, "500 600 650:Ёжик 700 800 900 1000 1100 1200 1300", 3);
         row("an empty name keeps the place", "650:", none, "500 600 650: 700 800 900 1000 1100 1200 1300", 3);
         row("700 s: below the equal time", "700:Ann", none, "500 600 700 700:Ann 800 900 1000 1100 1200 1300", 4);
@@ -128,40 +129,33 @@ private slots:
     }
     void aWinTakesItsPlace()
     {
-        QFETCH(QString, won);
-        QFETCH(QByteArray, meanwhile);
-        QFETCH(QString, table);
-        QFETCH(int, place);
+        QFETCH(Place, win);
         window.onDialog = [&](const Dialog &) { // put in the file's place, as another game's save does
-            if (!meanwhile.isNull())
-                WriteAll(dir.filePath("saved"), meanwhile),
+            if (!win.meanwhile.isNull())
+                WriteAll(dir.filePath("saved"), win.meanwhile),
                     std::filesystem::rename(dir.filePath("saved").toStdString(), RecordsPath().toStdString());
         };
-        win(won);
-        QCOMPARE(std::tuple(shown(), window.clockInterval, int(Game.SelectState)),
-                 std::tuple(table, 0, NothingSelected));
-        QCOMPARE(EnteredPlace, place);
-        QCOMPARE(OnDisk(RecordsPath()), Image(table) + meanwhile.mid(2560));
+        this->win(win.won);
+        QCOMPARE(std::tuple(shown(), window.clockInterval, int(Game.SelectState), EnteredPlace),
+                 std::tuple(win.table, 0, NothingSelected, win.place));
+        QCOMPARE(OnDisk(RecordsPath()), Image(win.table) + win.meanwhile.mid(2560));
         // The records file's mode: as any new file's, or as the one replaced.
         WriteAll(dir.filePath("any new file"), {});
         QCOMPARE(QFileInfo(RecordsPath()).permissions(), QFileInfo(dir.filePath("any new file")).permissions());
     }
 
-    // The layout with no disk: the bytes of the default table as the records file's description gives
-    // them, the bytes after record 20 kept, and the table read back, a score cut in half included.
+    // The layout with no disk: the bytes of the default table as the records file's description gives them
+    // (which Image follows), the bytes after record 20 kept, and the table read back, a score cut in half included.
     void theLayoutByteForByte()
     {
-        recordfile::Places10 places;
-        for (int n = 1; n <= 10; ++n)
-            places[n - 1] = {std::int16_t(100 * n + 400), Zarvel};
-        const QByteArray image = recordfile::EncodePlaces(places, QByteArray(3000, 'x'));
+        const QByteArray image = Image(Defaults) + QByteArray(440, 'x');
         QCOMPARE(image.left(8), QByteArray("\x06\x00", 2) + QStringEncoder("windows-1251").encode(Zarvel));
-        QCOMPARE(image.mid(1280, 2), QByteArray("\xf4\x01")); // the score of place 1, 500
-        QCOMPARE(image.mid(2432, 2), QByteArray("\x78\x05")); // the score of place 10, 1400
-        QCOMPARE(image, Image(Defaults) + QByteArray(440, 'x'));
-        QCOMPARE(recordfile::DecodePlaces(image), places);
-        places[0].Score = 0xf4;
-        std::for_each(places.begin() + 1, places.end(), [](RecordEntry &e) { e.Score = 0; });
+        QCOMPARE(image.mid(1280, 2) + image.mid(2432, 2), QByteArray("\xf4\x01\x78\x05")); // 500 and 1400 s
+        recordfile::Places10 places = recordfile::DecodePlaces(image);
+        QCOMPARE(places[9], (RecordEntry{1400, Zarvel}));
+        QCOMPARE(recordfile::EncodePlaces(places, QByteArray(3000, 'x')), image);
+        for (RecordEntry &entry : places)
+            entry.Score = &entry == &places[0] ? 0xf4 : 0;
         QCOMPARE(recordfile::DecodePlaces(image.left(1281)), places);
     }
 
@@ -169,13 +163,8 @@ private slots:
     // shown, then saved, or warned of.
     void aWinOverWhatStandsThere_data()
     {
-        QTest::addColumn<Folder>("folder");
-        QTest::addColumn<Stands>("stands");
-        QTest::addColumn<int>("messages"); // none: saved
-        QTest::addColumn<QString>("reason"); // in the last box
-        const auto row = [](const char *name, Folder folder, Stands stands, int messages, const QString &reason) {
-            QTest::newRow(name) << folder << stands << messages << reason;
-        };
+        QTest::addColumn<Over>("over");
+        const auto row = [](const char *name, auto... columns) { QTest::newRow(name) << Over{columns...}; };
         using enum Folder;
         using enum Stands;
         // Read, then not saved: what is not a table, left as it is.
@@ -201,10 +190,8 @@ private slots:
     }
     void aWinOverWhatStandsThere()
     {
-        QFETCH(Folder, folder);
-        QFETCH(Stands, stands);
-        QFETCH(int, messages);
-        QFETCH(QString, reason);
+        QFETCH(Over, over);
+        const auto [folder, stands, messages, reason] = over;
         // From run_confined.sh: a folder with shared/, a sticky folder where another user has linked
         // tarmelon.dat to plain/tarmelon.dat. Its link "current" leads to either.
         const QString confined = qEnvironmentVariable("TARMELON_SHARED");
@@ -229,9 +216,9 @@ private slots:
             QVERIFY(::mkdir(badName, 0700) == 0 && ::chdir(badName) == 0);
             Main();
         }
-        const QByteArray path = QFile::encodeName(RecordsPath());
         if (stands == Stands::Pipe || stands == Stands::Socket)
-            QCOMPARE(::mknod(path, (stands == Stands::Pipe ? S_IFIFO : S_IFSOCK) | 0600, 0), 0);
+            QCOMPARE(::mknod(QFile::encodeName(RecordsPath()), (stands == Stands::Pipe ? S_IFIFO : S_IFSOCK) | 0600, 0),
+                     0);
         else if (stands == Stands::LinkToZero || stands == Stands::LinkToFile)
             QVERIFY(QFile::link(stands == Stands::LinkToZero ? "/dev/zero" : "real.dat", RecordsPath()));
         else if (stands == Stands::Directory)
@@ -273,32 +260,27 @@ private slots:
     // The data folder by the XDG rules: a relative value ignored, bytes that are not UTF-8 kept as they are.
     void theDataFolderFollowsTheXdgRules_data()
     {
-        QTest::addColumn<QByteArray>("home");
-        QTest::addColumn<QByteArray>("data"); // XDG_DATA_HOME
-        QTest::addColumn<QString>("folder"); // as the player reads it
+        QTest::addColumn<Xdg>("xdg");
         const QString own = QFile::decodeName(::getpwuid(::getuid())->pw_dir) + "/.local/share/tarmelon";
         const QByteArray bad = QFile::encodeName(dir.path()) + "/bad\xff";
-        QTest::newRow("a relative XDG_DATA_HOME: HOME's") << QByteArray("/h") << QByteArray("relative/data")
-                                                         << "/h/.local/share/tarmelon";
-        QTest::newRow("a relative HOME: the password database's") << QByteArray("relative") << QByteArray() << own;
-        QTest::newRow("an absolute XDG_DATA_HOME") << QByteArray() << QByteArray("/d") << "/d/tarmelon";
-        QTest::newRow("not UTF-8: made there byte for byte") << QByteArray("/h") << bad + "/data"
-                                                             << dir.path() + "/bad\uFFFD/data/tarmelon";
+        QTest::newRow("a relative XDG_DATA_HOME: HOME's") << Xdg{"/h", "relative/data", "/h/.local/share/tarmelon"};
+        QTest::newRow("a relative HOME: the password database's") << Xdg{"relative", {}, own};
+        QTest::newRow("an absolute XDG_DATA_HOME") << Xdg{{}, "/d", "/d/tarmelon"};
+        QTest::newRow("not UTF-8: made there byte for byte")
+            << Xdg{"/h", bad + "/data", dir.path() + "/bad\uFFFD/data/tarmelon"};
     }
     void theDataFolderFollowsTheXdgRules()
     {
-        QFETCH(QByteArray, home);
-        QFETCH(QByteArray, data);
-        QFETCH(QString, folder);
+        QFETCH(Xdg, xdg);
         const QByteArray homeWas = qgetenv("HOME"), dataWas = qgetenv("XDG_DATA_HOME");
         const auto restore = qScopeGuard([&] {
             qputenv("HOME", homeWas), qputenv("XDG_DATA_HOME", dataWas);
             std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString() + "/bad\xff");
         });
-        qputenv("HOME", home), qputenv("XDG_DATA_HOME", data);
+        qputenv("HOME", xdg.home), qputenv("XDG_DATA_HOME", xdg.data);
         const QString made = recordfile::DataFolder();
-        QCOMPARE(recordfile::Readable(made), folder);
-        if (made != folder) // reached through a handle: the folder is there
+        QCOMPARE(recordfile::Readable(made), xdg.folder);
+        if (made != xdg.folder) // reached through a handle: the folder is there
             QVERIFY(QFileInfo(made).isDir());
     }
 

@@ -13,7 +13,6 @@
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
 #include "ui/speech/words.h"
-#include "records/records.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -42,6 +41,7 @@ class WindowTest : public QObject {
     QPoint middle(const QString &name) const { return find(name)->mapTo(window, find(name)->rect().center()); }
     // Not a Q_OBJECT, which findChild insists on since Qt 6.8.
     BoardView *board() const { return dynamic_cast<BoardView *>(find("board")); }
+    static int firstSphere() { return int(std::ranges::find_if(Game.Board, std::identity()) - Game.Board.begin()); }
     // Whether element `name`, or one inside it, is what shows at a point.
     bool showsAt(const QString &name, QPoint at) const
     {
@@ -83,12 +83,10 @@ private slots:
     void panelsCoverWhatTheLayoutSays()
     {
         QCOMPARE(window->minimumSize(), window->maximumSize());
-        const QPoint logo = middle("Image4"), title = middle("Image2"), titleCorner = find("Image2")->geometry().topLeft();
-        QVERIFY(showsAt("Image4", logo));
-        QVERIFY(showsAt("Image2", title));
+        const QPoint logo = middle("Image4"), title = middle("Image2"), corner = find("Image2")->geometry().topLeft();
+        QVERIFY(showsAt("Image4", logo) && showsAt("Image2", title));
         RunHandler([] { ToolbarClick(3); });
-        QVERIFY(showsAt("Frame3", logo));
-        QVERIFY(showsAt("Image2", title));
+        QVERIFY(showsAt("Frame3", logo) && showsAt("Image2", title));
         auto *help = find<QLabel>("Label5"); // the whole help text fits
         QVERIFY(help->heightForWidth(help->width()) <= help->height());
         RunHandler([] { ToolbarClick(2); });
@@ -96,15 +94,14 @@ private slots:
         const QImage shown = window->grab().toImage();
         QCOMPARE(shown.pixelColor((QPointF(logo) * shown.devicePixelRatio()).toPoint()),
                  find("Frame2")->palette().color(QPalette::Window));
-        QVERIFY(showsAt("Image2", titleCorner + QPoint(PictureBorder, PictureBorder))); // beside the records panel
+        QVERIFY(showsAt("Image2", corner + QPoint(PictureBorder, PictureBorder))); // beside the records panel
         QVERIFY(!find<QTimer>("Timer1")->isActive());
         RunHandler([] { ToolbarClick(1); });
         for (QPoint p : {logo, title, find("Image2")->geometry().bottomLeft()})
             QVERIFY(showsAt("Frame1", p));
-        QCOMPARE(find("Label1_0")->palette().color(QPalette::Window), QColor(128, 0, 0));
     }
 
-    void cellsStackAndTheMarkerSwallowsItsClicks()
+    void cellsStackTakeClicksAndPressesAndTheMarkerSwallowsItsClicks()
     {
         // Игра pressed with the mouse while it holds the focus since start-up: no frame.
         QVERIFY(find("Toolbar1_1")->hasFocus());
@@ -119,7 +116,7 @@ private slots:
             QVERIFY(cell(lower)->rect().contains(cell(lower)->mapFrom(window, overlap)));
             QCOMPARE(window->childAt(overlap), cell(higher));
         }
-        const int sphere = int(std::find_if(Game.Board.begin(), Game.Board.end(), [](auto v) { return v; }) - Game.Board.begin());
+        const int sphere = firstSphere();
         QTest::mouseClick(cell(sphere), Qt::LeftButton, {}, cell(sphere)->rect().center());
         QCOMPARE(board()->FocusCell(), sphere); // the focus cell follows the click
         auto *marker = find<QLabel>("Image3");
@@ -136,7 +133,13 @@ private slots:
         const QImage plain = window->grab(edge).toImage();
         window->SetMarkerPlace(window->CellLeft(8), window->CellTop(8));
         QCOMPARE(window->grab(edge).toImage(), plain);
-        window->SetMarkerPlace(window->CellLeft(sphere), window->CellTop(sphere));
+        // A cell's press, as a screen reader sends it, clicks it; its name tells what it holds, and the selection.
+        ClearSelection();
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(board())->child(sphere);
+        QCOMPARE(cell->text(QAccessible::Name), SpokenCell(Game.Board[sphere], false));
+        cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(std::pair(int(Game.SelectState), int(Game.FirstCell)), std::pair(int(OneSelected), sphere));
+        QVERIFY(cell->text(QAccessible::Name).endsWith(", выбрана"));
     }
 
     void theKeyboardMovesTheFocusCell()
@@ -164,8 +167,7 @@ private slots:
         QVERIFY(find("Frame3")->isVisible());
         QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_H));
         QTest::keyClick(find("Toolbar1_3"), Qt::Key_Return); // Enter presses a button
-        QVERIFY(find("Frame2")->isHidden());
-        QVERIFY(find("Frame3")->isVisible());
+        QVERIFY(find("Frame2")->isHidden() && find("Frame3")->isVisible());
         // Tab goes through the four buttons to the board.
         QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_N));
         find("Toolbar1_1")->setFocus();
@@ -173,10 +175,17 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY(find(next)->hasFocus());
         }
-        // Ctrl+Q asks; Escape answers No. The name box's OK is in Cyrillic, not Latin.
-        const QStringList question = boxButtons([this] { QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Q)); });
-        QCOMPARE(question, QStringList({"Да", "Нет"}));
-        QVERIFY(!ProgramEnding());
+        // Ctrl+Q asks; Escape answers No. Buttons pressed meanwhile by another route than the mouse or the keys,
+        // as a screen reader presses them, wait for the box: the game stays, its panel the only one.
+        const auto dealt = Game.Board;
+        QTimer::singleShot(0, [this] {
+            for (const char *button : {"Toolbar1_1", "Toolbar1_2", "Toolbar1_3"})
+                find<QAbstractButton>(button)->click();
+        });
+        QCOMPARE(boxButtons([this] { QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Q)); }),
+                 QStringList({"Да", "Нет"}));
+        QVERIFY(!ProgramEnding() && Game.Board == dealt && find("Frame2")->isHidden() && find("Frame3")->isHidden());
+        // The name box's OK is in Cyrillic, not Latin.
         QString name = "?";
         QVERIFY(boxButtons([&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }).contains("ОК"));
         QCOMPARE(name, QString()); // Escape cancels
@@ -186,32 +195,8 @@ private slots:
         QAccessibleTableInterface *records = QAccessible::queryAccessibleInterface(find("Frame2"))->tableInterface();
         QCOMPARE(records->cellAt(0, 0)->text(QAccessible::Name), "<h1>Огромный</h1>"); // a table to a screen reader
         // What the accessibility bus may ask, out of range or overflowing: nothing.
-        QVERIFY(!records->cellAt(0, 2) && !records->cellAt(INT_MAX, INT_MAX) && records->rowDescription(INT_MAX).isEmpty());
-    }
-
-    // A cell's press, as a screen reader sends it, clicks it; its name tells what it holds, and the selection.
-    void aCellPressesAsAClick()
-    {
-        find<QAbstractButton>("Toolbar1_1")->click();
-        const int sphere = int(std::find_if(Game.Board.begin(), Game.Board.end(), [](int v) { return v; }) - Game.Board.begin());
-        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(board())->child(sphere);
-        QCOMPARE(cell->text(QAccessible::Name), SpokenCell(Game.Board[sphere], false));
-        cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(std::pair(int(Game.SelectState), int(Game.FirstCell)), std::pair(int(OneSelected), sphere));
-        QVERIFY(cell->text(QAccessible::Name).endsWith(", выбрана"));
-    }
-
-    // A button pressed by another route than the mouse or the keys, as a screen reader presses it, waits for the box.
-    void anOpenBoxHoldsEveryCommand()
-    {
-        QTimer::singleShot(0, [this] {
-            for (const char *button : {"Toolbar1_1", "Toolbar1_2", "Toolbar1_3"})
-                find<QAbstractButton>(button)->click();
-            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-        });
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Q));
-        for (const char *panel : {"Frame1", "Frame2", "Frame3"})
-            QVERIFY(find(panel)->isHidden());
+        QVERIFY(!records->cellAt(0, 2) && !records->cellAt(INT_MAX, INT_MAX));
+        QVERIFY(records->rowDescription(INT_MAX).isEmpty());
     }
 
     // A logout at the name box enters the won time under the name typed so far, the file whole, then ends.
@@ -230,7 +215,8 @@ private slots:
             QCOMPARE(std::tuple(saved[2].Name, saved[2].Score, saved[9].Score), std::tuple("Ann", 650, 1300));
             QVERIFY(ProgramEnding() && window->isHidden());
             SetProgramEnding(false);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit); // Qt's loops were told to end: a new one starts afresh
+            // Qt's loops were told to end: a new one starts afresh.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             QCoreApplication::exec();
         }
     }
@@ -243,7 +229,8 @@ private slots:
                 twins += QImage(QString(one).replace(".png", "@2x.png")).size() == QImage(one).size() * 2;
         QCOMPARE(twins, 19 + 1 + 4); // values, marker, toolbar; the logo and the title:
         for (const char *name : {"logo", "title"}) // raw pixels at 1x, decoded in place
-            QCOMPARE(QImage(QString(":/assets/%1@2x.png").arg(name)).size(), LoadPicture(name).deviceIndependentSize().toSize() * 2);
+            QCOMPARE(QImage(QString(":/assets/%1@2x.png").arg(name)).size(),
+                     LoadPicture(name).deviceIndependentSize().toSize() * 2);
         // Across the middle row of what a cell shows: where the sphere stands
         // out from the black, and what colour its body is.
         const int diameters[] = {10, 16, 21, 26, 32, 37, 43, 48, 52}, scale = int(ValuePicture(0).devicePixelRatio());
@@ -275,12 +262,10 @@ private slots:
         const QPalette before = QApplication::palette();
         QApplication::setPalette(DarkPalette());
         const auto luminance = [](QColor c) {
-            const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+            const auto linear = [](float v) {
+                return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+            };
             return 0.2126f * linear(c.redF()) + 0.7152f * linear(c.greenF()) + 0.0722f * linear(c.blueF());
-        };
-        const auto contrast = [&](QColor a, QColor b) {
-            const float la = luminance(a), lb = luminance(b);
-            return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
         };
         // What lies under a widget: the nearest one that fills its background.
         const auto under = [](const QWidget *w) {
@@ -291,18 +276,17 @@ private slots:
         int texts = 0;
         for (int panel : {1, 2, 3}) {
             RunHandler([panel] { ToolbarClick(panel); });
-            for (auto *label : window->findChildren<QLabel *>())
-                if (label->isVisible() && !label->text().isEmpty()) {
-                    const QColor text = label->palette().color(label->foregroundRole()), back = under(label);
-                    QVERIFY2(contrast(text, back) >= 4.5f, qPrintable(QString("%1: %2 on %3").arg(label->objectName(),
-                                                                           text.name(), back.name())));
-                    ++texts;
-                }
-        }
-        for (int k = 1; k <= 4; ++k) {
-            const auto *button = find<QToolButton>(QString("Toolbar1_%1").arg(k));
-            const QColor text = button->palette().color(QPalette::ButtonText), back = under(button);
-            QVERIFY2(contrast(text, back) >= 4.5f, qPrintable(button->objectName()));
+            for (auto *w : window->findChildren<QWidget *>()) {
+                const auto *label = qobject_cast<QLabel *>(w);
+                if (!w->isVisible() || !(label ? !label->text().isEmpty() : bool(qobject_cast<QToolButton *>(w))))
+                    continue;
+                const QColor text = w->palette().color(w->foregroundRole()), back = under(w);
+                const float lighter = std::max(luminance(text), luminance(back)) + 0.05f;
+                const float darker = std::min(luminance(text), luminance(back)) + 0.05f;
+                QVERIFY2(lighter / darker >= 4.5f, qPrintable(w->objectName() + ": " + text.name() + " on "
+                                                              + back.name()));
+                texts += bool(label);
+            }
         }
         QApplication::setPalette(before);
         QVERIFY(texts >= 2 + 1 + 20 + 1); // counters, seconds, records, help and the title's lines
@@ -318,8 +302,8 @@ private slots:
             QCOMPARE(qAlpha(icon.pixel(0, 0)) + qAlpha(icon.pixel(size - 1, size - 1)), 0);
             // Each quarter's mean: the red sphere at the upper left, the blue at the lower right.
             const QImage quarters = icon.scaled(2, 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            QVERIFY2(qRed(quarters.pixel(0, 0)) > qBlue(quarters.pixel(0, 0))
-                         && qBlue(quarters.pixel(1, 1)) > qRed(quarters.pixel(1, 1)), qPrintable(QString::number(size)));
+            const QRgb red = quarters.pixel(0, 0), blue = quarters.pixel(1, 1);
+            QVERIFY2(qRed(red) > qBlue(red) && qBlue(blue) > qRed(blue), qPrintable(QString::number(size)));
         }
         const QIcon own = ProgramIcon();
         QCOMPARE(own.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));

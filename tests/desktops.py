@@ -170,6 +170,8 @@ def gnome(binary, source):
     title_bar, border = height - 621, (width - 533) // 2
     help_button = wait_for("Справка", lambda: find(window, pyatspi.ROLE_PUSH_BUTTON, "Справка"))
     button = help_button.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if version < 45 and not opened["x11"]:  # Debian 12's Qt 6.4
+        fail("on GNOME 43 the game drew its own title bar on Wayland, not through XWayland")
     if opened["x11"]:  # through XWayland (Qt 6.4): GNOME's own title bar, and the shell's own maximise
         if opened["maximisable"]:
             fail("GNOME's title bar offers to maximise the window")

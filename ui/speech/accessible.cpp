@@ -26,27 +26,38 @@ class BoardAccessible;
 // sends the object's path as the new text). So a change is read out from a
 // fresh stand-in, and the objects themselves stay for the window's life.
 class Reading : public QAccessibleInterface {
-public:
-    explicit Reading(QAccessibleInterface *read)
-        : read_(QAccessible::uniqueId(read)), cell_(read->role() == QAccessible::Cell)
+    QAccessible::Id read_;
+
+    // What the object read answers, or `none` once it is gone.
+    template <typename Method, typename None, typename... Args>
+    auto Ask(Method method, None none, Args... args) const
     {
+        QAccessibleInterface *read = Read();
+        using Answer = decltype((read->*method)(args...));
+        return read && read->isValid() ? (read->*method)(args...) : Answer(none);
     }
+
+public:
+    explicit Reading(QAccessibleInterface *read) : read_(QAccessible::uniqueId(read)) {}
     // What it reads, or nullptr once that is gone.
     QAccessibleInterface *Read() const { return QAccessible::accessibleInterface(read_); }
 
-    bool isValid() const override { return Read() && Read()->isValid(); }
+    bool isValid() const override { return Ask(&QAccessibleInterface::isValid, false); }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return isValid() ? Read()->window() : nullptr; }
-    QAccessibleInterface *focusChild() const override { return isValid() ? Read()->focusChild() : nullptr; }
-    QAccessibleInterface *childAt(int x, int y) const override { return isValid() ? Read()->childAt(x, y) : nullptr; }
-    QAccessibleInterface *parent() const override { return isValid() ? Read()->parent() : nullptr; }
-    QAccessibleInterface *child(int index) const override { return isValid() ? Read()->child(index) : nullptr; }
-    int childCount() const override { return isValid() ? Read()->childCount() : 0; }
+    QWindow *window() const override { return Ask(&QAccessibleInterface::window, nullptr); }
+    QAccessibleInterface *focusChild() const override { return Ask(&QAccessibleInterface::focusChild, nullptr); }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        return Ask(&QAccessibleInterface::childAt, nullptr, x, y);
+    }
+    QAccessibleInterface *parent() const override { return Ask(&QAccessibleInterface::parent, nullptr); }
+    QAccessibleInterface *child(int index) const override { return Ask(&QAccessibleInterface::child, nullptr, index); }
+    int childCount() const override { return Ask(&QAccessibleInterface::childCount, 0); }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return isValid() ? Read()->indexOfChild(child) : -1;
+        return Ask(&QAccessibleInterface::indexOfChild, -1, child);
     }
-    QString text(QAccessible::Text t) const override { return isValid() ? Read()->text(t) : QString(); }
+    QString text(QAccessible::Text t) const override { return Ask(&QAccessibleInterface::text, QString(), t); }
     void setText(QAccessible::Text, const QString &) override {}
     // A cell's covers the whole picture, its border too, where the cell
     // covers the part no neighbour covers: Orca 43 takes an object of the
@@ -54,19 +65,16 @@ public:
     // would not read a cell that its selection renamed.
     QRect rect() const override
     {
-        const QRect place = isValid() ? Read()->rect() : QRect();
-        return cell_ ? QRect(place.topLeft(), layout::Image1Made) : place;
+        const QRect place = Ask(&QAccessibleInterface::rect, QRect());
+        return role() == QAccessible::Cell ? QRect(place.topLeft(), layout::Image1Made) : place;
     }
-    QAccessible::Role role() const override { return isValid() ? Read()->role() : QAccessible::NoRole; }
-    QAccessible::State state() const override { return isValid() ? Read()->state() : QAccessible::State(); }
+    QAccessible::Role role() const override { return Ask(&QAccessibleInterface::role, QAccessible::NoRole); }
+    QAccessible::State state() const override { return Ask(&QAccessibleInterface::state, QAccessible::State()); }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return isValid() ? Read()->interface_cast(type) : nullptr;
+        return Ask(&QAccessibleInterface::interface_cast, nullptr, type);
     }
 
-private:
-    QAccessible::Id read_;
-    bool cell_;
 };
 
 // The object itself for its stand-in.

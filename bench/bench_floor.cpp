@@ -83,5 +83,8 @@ int main(int argc, char *argv[])
                      [&] { ticking->setText(QString::number(++seconds)); });
     std::size_t clicked = 0;
     return bench::Run(window, argc > 1 ? argv[1] : "startup", [&] { clock.start(1000); },
-                      [&] { return labels[clicked++ % labels.size()]; });
+                      [&] {
+                          const QLabel *label = labels[clicked++ % labels.size()];
+                          return QRect(label->mapTo(&window, QPoint()), label->size());
+                      });
 }

@@ -8,6 +8,7 @@
 #include "game/dealing.h"
 #include "game/state.h"
 #include "ui/application.h"
+#include "ui/boardview.h"
 #include "ui/commands.h"
 #include "ui/mainwindow.h"
 
@@ -56,8 +57,13 @@ int main(int argc, char *argv[])
         form1.findChild<QAbstractButton *>(QStringLiteral("Toolbar1_1"))->click();
     };
     int second = -1;
-    const auto next = [&form1, &second]() -> QWidget * {
-        const auto cell = [&form1](int i) { return form1.findChild<QWidget *>(QStringLiteral("Image1_%1").arg(i)); };
+    const auto next = [&form1, &second] {
+        // The cell's picture with its border, where it shows in the window.
+        const auto cell = [&form1](int i) {
+            const QWidget *board = form1.findChild<QWidget *>(QStringLiteral("board"));
+            const QRect r = dynamic_cast<const tarmelon::BoardView *>(board)->CellRect(i);
+            return QRect(board->mapTo(&form1, r.topLeft()), r.size());
+        };
         if (second >= 0)
             return cell(std::exchange(second, -1));
         const auto move = NextMove();

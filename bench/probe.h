@@ -53,10 +53,10 @@ class FirstPaint : public QObject {
 
 // Shows the window and runs the mode: "startup" to the end of the first
 // paint; "idle" says "ready WINID" once `idle` has started the window's clock,
-// then answers each line on stdin with "click X Y W H", where in the window
-// the widget `next` gives lies, for the driver to click; it runs until killed.
+// then answers each line on stdin with "click X Y W H", the rectangle in the
+// window that `next` gives, for the driver to click; it runs until killed.
 inline int Run(QWidget &window, const QByteArray &mode, const std::function<void()> &idle,
-               const std::function<QWidget *()> &next)
+               const std::function<QRect()> &next)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line reaches bench/run at once
     FirstPaint firstPaint;
@@ -69,9 +69,8 @@ inline int Run(QWidget &window, const QByteArray &mode, const std::function<void
         char line[64];
         if (::read(0, line, sizeof line) <= 0)
             std::_Exit(0);
-        const QWidget *target = next();
-        const QPoint at = target->mapTo(&window, QPoint());
-        std::printf("click %d %d %d %d\n", at.x(), at.y(), target->width(), target->height());
+        const QRect target = next();
+        std::printf("click %d %d %d %d\n", target.x(), target.y(), target.width(), target.height());
     });
     if (mode != "startup") {
         QTimer::singleShot(0, [&] {

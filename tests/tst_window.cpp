@@ -10,6 +10,7 @@
 #include "ui/commands.h"
 #include "ui/desktopstyle.h"
 #include "ui/elements.h"
+#include "ui/layout.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
 #include "ui/speech/words.h"
@@ -36,7 +37,6 @@ class WindowTest : public QObject {
     test::ScriptedGenerator generator{5};
 
     template <typename T = QWidget> T *find(const QString &name) const { return window->findChild<T *>(name); }
-    QLabel *cell(int i) const { return find<QLabel>(QStringLiteral("Image1_%1").arg(i)); }
     // Where an element's middle shows in the window.
     QPoint middle(const QString &name) const { return find(name)->mapTo(window, find(name)->rect().center()); }
     // Not a Q_OBJECT, which findChild insists on since Qt 6.8.
@@ -108,31 +108,39 @@ private slots:
         QTest::mouseClick(find("Toolbar1_1"), Qt::LeftButton);
         QVERIFY(board()->hasFocus());
         QVERIFY(!board()->FocusFrameShown());
-        for (int i = 0; i < CellCount; ++i) // the holder's own picture, not a copy
-            QCOMPARE(cell(i)->pixmap().cacheKey(), ValuePicture(Game.Board[i]).cacheKey());
-        // In the overlap the higher-numbered cell is in front.
-        for (auto [lower, higher] : {std::pair(0, 1), std::pair(0, 8)}) {
-            const QPoint overlap = cell(higher)->mapTo(window, QPoint(1, 1));
-            QVERIFY(cell(lower)->rect().contains(cell(lower)->mapFrom(window, overlap)));
-            QCOMPARE(window->childAt(overlap), cell(higher));
-        }
+        // In the overlaps the higher-numbered cells are in front: their
+        // pictures show, not the lower ones' borders, and they take a click.
+        const QImage shown = board()->grab().toImage();
+        const auto pixel = [&](int i, int x, int y) {
+            return shown.pixel((board()->CellRect(i).topLeft() + QPoint(x, y)) * shown.devicePixelRatio());
+        };
+        QVERIFY(pixel(1, PictureBorder, 32) == pixel(0, PictureBorder, 32) && pixel(8, 32, PictureBorder) == pixel(0, 32, PictureBorder));
+        int empty = BoardSide + 1; // where a click only moves the focus cell
+        while (Game.Board[empty] || empty % BoardSide == 0)
+            ++empty;
+        QTest::mouseClick(board(), Qt::LeftButton, {}, board()->CellRect(empty).topLeft() + QPoint(1, 1));
+        QCOMPARE(board()->FocusCell(), empty);
         const int sphere = firstSphere();
-        QTest::mouseClick(cell(sphere), Qt::LeftButton, {}, cell(sphere)->rect().center());
+        const QRect place = board()->CellRect(sphere);
+        QTest::mouseClick(board(), Qt::LeftButton, {}, place.center());
         QCOMPARE(board()->FocusCell(), sphere); // the focus cell follows the click
-        auto *marker = find<QLabel>("Image3");
-        QCOMPARE(marker->mapTo(window, QPoint()), cell(sphere)->mapTo(window, QPoint()));
-        // A click on the marker, or on the selected cell where the marker
-        // leaves it free, changes nothing.
+        // A click on the marker changes nothing, not even the focus cell a
+        // key moved; nor does one on the selected cell where the marker
+        // leaves it free, below it.
         const auto before = Game.Board;
-        QTest::mouseClick(marker, Qt::LeftButton, {}, marker->rect().center());
-        QTest::mouseClick(cell(sphere), Qt::LeftButton, {}, QPoint(marker->width(), marker->height()) + QPoint(2, 2));
+        QTest::keyClick(board(), sphere ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        const int focus = board()->FocusCell();
+        QTest::mouseClick(board(), Qt::LeftButton, {}, place.center());
+        QCOMPARE(std::pair(board()->FocusCell(), board()->FocusFrameShown()), std::pair(focus, true));
+        QTest::mouseClick(board(), Qt::LeftButton, {}, place.topLeft() + QPoint(layout::Pitch / 2, layout::Pitch - 1));
+        QCOMPARE(board()->FocusCell(), sphere);
         QCOMPARE(std::pair(int(Game.SelectState), Game.Board), std::pair(int(OneSelected), before));
         QVERIFY(!board()->FocusFrameShown()); // a mouse player sees no frame
         // On a cell of column 0 the marker leaves the board's edge, the cell's border, as it was.
-        const QRect edge(cell(8)->mapTo(window, QPoint()), QSize(PictureBorder, cell(8)->height()));
-        const QImage plain = window->grab(edge).toImage();
+        const QRect edge(board()->CellRect(8).topLeft(), QSize(PictureBorder, layout::Pitch));
+        const QImage plain = board()->grab(edge).toImage();
         window->SetMarkerPlace(window->CellLeft(8), window->CellTop(8));
-        QCOMPARE(window->grab(edge).toImage(), plain);
+        QCOMPARE(board()->grab(edge).toImage(), plain);
         // A cell's press, as a screen reader sends it, clicks it; its name tells what it holds, and the selection.
         ClearSelection();
         QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(board())->child(sphere);

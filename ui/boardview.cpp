@@ -9,10 +9,10 @@
 #include "game/moves.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
+#include <QStyleOptionFrame>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +23,8 @@ namespace tarmelon {
 namespace {
 
 using layout::Pitch;
-// The board widget holds the cells and lies where cell 0 stands; a cell
-// takes its picture's size plus the border, its corner staying put.
+// The board lies where cell 0 stands; a cell is its picture's size plus the
+// border.
 constexpr QPoint BoardCorner = layout::Image1Corner;
 constexpr QSize CellSize = ValuePictureSize + QSize(2 * PictureBorder, 2 * PictureBorder);
 constexpr QSize BoardSize{Pitch * (BoardSide - 1) + CellSize.width(),
@@ -35,162 +35,81 @@ const QColor FrameColour(255, 214, 0); // amber: stands out on black, on red and
 
 } // namespace
 
-// A board cell: its picture, unscaled, in a sunken border; a click (press and
-// release on the cell) reports the cell's index.
-class CellPicture : public QLabel {
-public:
-    CellPicture(int index, QWidget *layer, BoardView *board) : QLabel(layer), index_(index), board_(board)
-    {
-        setObjectName(layout::Name("Image1", index));
-        setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        setLineWidth(PictureBorder);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setGeometry(layout::Image1(index).translated(-BoardCorner));
-        // Border and picture cover every pixel: a repaint skips the panel's
-        // background and the neighbours beneath.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    // The sunken border's lines are the dearest part of a repaint, and a
-    // click repaints several cells: each value's framed picture is drawn once
-    // and then copied. At fractional scales a cell may start mid-pixel, so it
-    // is drawn as QLabel draws it.
-    void paintEvent(QPaintEvent *event) override
-    {
-        const qreal ratio = devicePixelRatioF();
-        if (pixmap().isNull() || size() != CellSize || ratio != std::floor(ratio)) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        static QHash<qint64, QPixmap> framed;
-        QPixmap &cell = framed[pixmap().cacheKey()];
-        if (cell.isNull() || cell.devicePixelRatio() != ratio) {
-            cell = QPixmap(CellSize * ratio);
-            cell.setDevicePixelRatio(ratio);
-            QPainter painter(&cell);
-            drawFrame(&painter);
-            painter.drawPixmap(contentsRect().topLeft(), pixmap());
-        }
-        QPainter(this).drawPixmap(0, 0, cell);
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        pressed_ = event->button() == Qt::LeftButton;
-        event->accept();
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool click = pressed_ && event->button() == Qt::LeftButton
-                           && rect().contains(event->position().toPoint());
-        pressed_ = false;
-        event->accept();
-        if (click)
-            board_->CellClicked(index_);
-    }
-
-private:
-    int index_;
-    BoardView *board_;
-    bool pressed_ = false;
-};
-
-// The selection marker. It paints over its cell's picture only: the strokes'
-// black edge would fall on the sunken border, which at fractional scales
-// shows as a blot beside the board. A clip, not a widget mask, which would
-// cost region work on every repaint.
-class Marker : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setClipRect(rect().adjusted(PictureBorder, PictureBorder, 0, 0));
-        painter.drawPixmap(0, 0, pixmap());
-    }
-};
-
-// The focus cell's frame, in front of the cells and the marker, over the
-// focus cell only and hidden when not shown, so that no other repaint passes
-// through it; it lets every click through.
-class FocusFrame : public QWidget {
-public:
-    explicit FocusFrame(BoardView *board) : QWidget(board)
-    {
-        setObjectName(QStringLiteral("focusFrame"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        // Four bars on whole pixels: crisp at any scale, and inside the
-        // black margin that every sphere leaves.
-        const QRect r = rect();
-        QPainter painter(this);
-        painter.fillRect(r.x(), r.y(), r.width(), FrameWidth, FrameColour);
-        painter.fillRect(r.x(), r.bottom() - FrameWidth + 1, r.width(), FrameWidth, FrameColour);
-        painter.fillRect(r.x(), r.y(), FrameWidth, r.height(), FrameColour);
-        painter.fillRect(r.right() - FrameWidth + 1, r.y(), FrameWidth, r.height(), FrameColour);
-    }
-};
-
-BoardView::BoardView(QWidget *panel) : QWidget(panel)
+BoardView::BoardView(QWidget *panel) : QWidget(panel), markerPlace_(layout::Image3 - BoardCorner)
 {
     setObjectName(QStringLiteral("board"));
     setGeometry(QRect(BoardCorner, BoardSize));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Поле"));
-    // Created in index order, so a higher-numbered cell lies in front where
-    // neighbours overlap. They lie in a layer of their own, which they cover
-    // whole: a marker or frame that moves makes Qt work out again what its
-    // siblings cover, for three siblings rather than 66.
-    auto *layer = new QWidget(this);
-    layer->setGeometry(rect());
-    layer->setAttribute(Qt::WA_OpaquePaintEvent);
-    for (int i = 0; i < CellCount; ++i)
-        cells_[static_cast<std::size_t>(i)] = new CellPicture(i, layer, this);
-    // The marker lies in front of every cell. A click on it reaches no cell.
-    marker_ = new Marker(this);
-    marker_->setObjectName(QStringLiteral("Image3"));
-    marker_->setGeometry(QRect(layout::Image3 - BoardCorner, MarkerSize));
-    frame_ = new FocusFrame(this);
+    // The cells cover the whole board: a repaint skips the panel beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    values_.fill(-1);
+}
+
+QRect BoardView::CellRect(int cell) const
+{
+    return {layout::Image1(static_cast<int>(Subscript(cell, 0, CellCount - 1))).topLeft() - BoardCorner, CellSize};
 }
 
 QPoint BoardView::CellPlace(int cell) const
 {
-    return pos() + cells_[Subscript(cell, 0, CellCount - 1)]->pos();
+    return pos() + CellRect(cell).topLeft();
+}
+
+QRect BoardView::CellShownRect(int cell) const
+{
+    // Neighbours in front cover the last 4 px across and 3 px down.
+    const QRect place = CellRect(cell);
+    return {place.topLeft(), QSize(cell % BoardSide < BoardSide - 1 ? Pitch : place.width(),
+                                   cell / BoardSide < BoardSide - 1 ? Pitch : place.height())};
+}
+
+int BoardView::CellAt(QPoint at) const
+{
+    if (!rect().contains(at) || (markerShown_ && MarkerRect().contains(at)))
+        return -1;
+    // A higher-numbered cell lies in front where neighbours overlap.
+    return std::min(at.y() / Pitch, BoardSide - 1) * BoardSide + std::min(at.x() / Pitch, BoardSide - 1);
 }
 
 void BoardView::SetCellPicture(int cell, int value)
 {
-    CellPicture *picture = cells_[Subscript(cell, 0, CellCount - 1)];
+    int &shown = values_[Subscript(cell, 0, CellCount - 1)];
+    Subscript(value, 0, MaxValue);
     SetNews({}); // the last move's news is old once the board changes
-    picture->setPixmap(ValuePicture(value)); // shared with the holder, not copied
-    if (picture->size() != CellSize) // even an equal size makes Qt recount what the cells cover
-        picture->resize(CellSize);
+    if (std::exchange(shown, value) != value)
+        update(CellRect(cell).adjusted(PictureBorder, PictureBorder, -PictureBorder, -PictureBorder));
     moveNews_.CellShown(value);
     TellCellChanged(this, cell);
 }
 
 void BoardView::SetCellToolTip(int cell, const QString &text)
 {
-    cells_[Subscript(cell, 0, CellCount - 1)]->setToolTip(text);
+    toolTips_[Subscript(cell, 0, CellCount - 1)] = text;
+}
+
+QRect BoardView::MarkerShownRect() const
+{
+    // The strokes' black edge would fall on the sunken border, which at
+    // fractional scales shows as a blot beside the board.
+    return MarkerRect().adjusted(PictureBorder, PictureBorder, 0, 0);
 }
 
 void BoardView::SetMarkerPlace(QPoint place)
 {
-    marker_->move(place - pos());
+    if (markerShown_)
+        update(MarkerShownRect());
+    markerPlace_ = place - pos();
+    if (markerShown_)
+        update(MarkerShownRect());
 }
 
 void BoardView::SetMarkerVisible(bool visible)
 {
-    if (visible && marker_->pixmap().isNull()) // loaded when first shown, not at start-up
-        marker_->setPixmap(LoadPicture(QStringLiteral("marker")));
-    marker_->setVisible(visible);
+    if (visible && marker_.isNull()) // loaded when first shown, not at start-up
+        marker_ = LoadPicture(QStringLiteral("marker"));
+    if (std::exchange(markerShown_, visible) != visible)
+        update(MarkerShownRect());
     // The game picks its sphere before it shows the marker, and hides the
     // marker before it forgets the sphere.
     const int before = std::exchange(selected_, visible && Game.SelectState == OneSelected ? Game.FirstCell : -1);
@@ -199,15 +118,13 @@ void BoardView::SetMarkerVisible(bool visible)
 
 QRect BoardView::CellScreenRect(int cell) const
 {
-    const QRect r = cells_[Subscript(cell, 0, CellCount - 1)]->geometry();
-    return QRect(mapToGlobal(r.topLeft()), QSize(Pitch, Pitch));
+    return QRect(mapToGlobal(CellRect(cell).topLeft()), QSize(Pitch, Pitch));
 }
 
 QRect BoardView::FocusFrameRect() const
 {
     // The picture's part that no neighbour covers: 62 x 62 inside the border.
-    const QPoint corner = cells_[static_cast<std::size_t>(focusCell_)]->pos();
-    return QRect(corner + QPoint(PictureBorder, PictureBorder),
+    return QRect(CellRect(focusCell_).topLeft() + QPoint(PictureBorder, PictureBorder),
                  QSize(Pitch - PictureBorder, Pitch - PictureBorder));
 }
 
@@ -218,8 +135,137 @@ bool BoardView::FocusFrameShown() const
 
 void BoardView::PlaceFrame()
 {
-    frame_->setGeometry(FocusFrameRect());
-    frame_->setVisible(FocusFrameShown());
+    const QRect frame = FocusFrameShown() ? FocusFrameRect() : QRect();
+    if (frame == frame_)
+        return;
+    update(frame_);
+    update(frame);
+    frame_ = frame;
+}
+
+void BoardView::DrawFrame(QPainter &painter) const
+{
+    // As a sunken QLabel draws its border.
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = QRect(QPoint(), CellSize);
+    frame.frameShape = QFrame::Panel;
+    frame.state |= QStyle::State_Sunken;
+    frame.lineWidth = PictureBorder;
+    style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, this);
+}
+
+void BoardView::DrawCell(QPainter &painter, int cell)
+{
+    const int value = values_[static_cast<std::size_t>(cell)];
+    if (value < 0)
+        return;
+    // At whole scales each value's framed picture is drawn once, then
+    // copied: the sunken border's lines are the dearest part, and a click
+    // repaints several cells. At fractional ones a cell may start mid-pixel,
+    // so its border is drawn in place, and its picture is scaled once, as
+    // QLabel scales it.
+    const qreal ratio = devicePixelRatioF();
+    const bool whole = ratio == std::floor(ratio);
+    if (ratio != picturesRatio_) {
+        pictures_ = {};
+        picturesRatio_ = ratio;
+    }
+    QPixmap &picture = pictures_[static_cast<std::size_t>(value)];
+    if (picture.isNull() && whole) {
+        picture = QPixmap(CellSize * ratio);
+        picture.setDevicePixelRatio(ratio);
+        QPainter onPicture(&picture);
+        DrawFrame(onPicture);
+        onPicture.drawPixmap(PictureBorder, PictureBorder, ValuePicture(value));
+    } else if (picture.isNull()) {
+        picture = QIcon(ValuePicture(value)).pixmap(ValuePictureSize, ratio);
+    }
+    const QPoint corner = CellRect(cell).topLeft();
+    if (whole) {
+        painter.drawPixmap(corner, picture);
+        return;
+    }
+    painter.save();
+    painter.translate(corner);
+    DrawFrame(painter);
+    style()->drawItemPixmap(&painter, QRect(QPoint(PictureBorder, PictureBorder), ValuePictureSize),
+                            Qt::AlignLeft | Qt::AlignTop, picture);
+    painter.restore();
+}
+
+void BoardView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    for (const QRect &dirty : event->region()) {
+        // Each cell where it shows, as Qt would clip a widget of its own:
+        // the same pixels at fractional scales too. Then the marker, then the
+        // focus cell's frame.
+        const int left = dirty.left() / Pitch, right = std::min(dirty.right() / Pitch, BoardSide - 1);
+        const int top = dirty.top() / Pitch, bottom = std::min(dirty.bottom() / Pitch, BoardSide - 1);
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column) {
+                const int cell = row * BoardSide + column;
+                painter.setClipRect(CellShownRect(cell) & dirty);
+                DrawCell(painter, cell);
+            }
+        if (markerShown_ && MarkerShownRect().intersects(dirty)) {
+            painter.setClipRect(MarkerShownRect() & dirty);
+            painter.drawPixmap(markerPlace_, marker_);
+        }
+        if (frame_.intersects(dirty)) {
+            // Four bars on whole pixels: crisp at any scale, and inside the
+            // black margin that every sphere leaves.
+            const QRect r = frame_;
+            painter.setClipRect(dirty);
+            painter.fillRect(r.x(), r.y(), r.width(), FrameWidth, FrameColour);
+            painter.fillRect(r.x(), r.bottom() - FrameWidth + 1, r.width(), FrameWidth, FrameColour);
+            painter.fillRect(r.x(), r.y(), FrameWidth, r.height(), FrameColour);
+            painter.fillRect(r.right() - FrameWidth + 1, r.y(), FrameWidth, r.height(), FrameColour);
+        }
+    }
+}
+
+void BoardView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        pictures_ = {};
+}
+
+bool BoardView::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // A cell's tooltip holds while the pointer stays on what shows of the cell.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const int cell = CellAt(help->pos());
+    if (cell < 0 || toolTips_[static_cast<std::size_t>(cell)].isEmpty()) {
+        event->ignore();
+        return true;
+    }
+    QRegion shown = CellShownRect(cell);
+    if (markerShown_)
+        shown -= MarkerRect();
+    const auto under = std::find_if(shown.begin(), shown.end(), [help](QRect r) { return r.contains(help->pos()); });
+    QToolTip::showText(help->globalPos(), toolTips_[static_cast<std::size_t>(cell)], this, *under);
+    return true;
+}
+
+void BoardView::mousePressEvent(QMouseEvent *event)
+{
+    // A press on a cell is a click once the button comes up on it again.
+    const int cell = CellAt(event->position().toPoint());
+    pressed_ = event->button() == Qt::LeftButton ? cell : -1;
+    if (cell < 0)
+        event->ignore();
+}
+
+void BoardView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int cell = std::exchange(pressed_, -1);
+    if (cell >= 0 && event->button() == Qt::LeftButton && CellRect(cell).contains(event->position().toPoint()))
+        CellClicked(cell);
 }
 
 void BoardView::SetFocusCell(int cell)

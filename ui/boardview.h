@@ -1,24 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board: 64 cell pictures on the 64 px grid, the selection marker in
-// front of them and the keyboard's focus cell with its frame. One Tab stop;
-// the arrow keys, Home/End and Page Up/Down move the focus cell, and Space or
-// Enter does what a click on it does. Screen readers see an 8 x 8 table.
+// front of them and the keyboard's focus cell with its frame, all painted by
+// the board itself: a click repaints the cells it changed, and Qt has no
+// child widgets to search or stack. One Tab stop; the arrow keys, Home/End
+// and Page Up/Down move the focus cell, and Space or Enter does what a click
+// on it does. Screen readers see an 8 x 8 table.
 
+#include "pictures.h"
 #include "speech/accessible.h"
 #include "speech/words.h"
 #include "game/state.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <array>
 
-class QLabel;
+class QPainter;
 
 namespace tarmelon {
-
-class CellPicture;
-class FocusFrame;
 
 class BoardView : public QWidget, public SpokenBoard {
 public:
@@ -26,6 +27,8 @@ public:
 
     // Where cell i's picture stands in the board panel (its Left and Top).
     QPoint CellPlace(int cell) const;
+    // Cell i's picture with its border, in the board.
+    QRect CellRect(int cell) const;
     void SetCellPicture(int cell, int value);
     void SetCellToolTip(int cell, const QString &text);
     // The marker's corner in the board panel.
@@ -50,17 +53,30 @@ public:
     // Takes the keyboard focus; `pointing` when the mouse asked for it, so
     // that no frame shows until a key is pressed.
     void TakeFocus(bool pointing);
-    // A click on a cell picture: the focus cell follows it, then the game
-    // takes the click.
-    void CellClicked(int cell);
 
 protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    friend class FocusFrame;
+    // What shows of cell i, the marker aside.
+    QRect CellShownRect(int cell) const;
+    // The cell that shows at a point, the frontmost there; -1 on the marker,
+    // which takes no click and has no tooltip.
+    int CellAt(QPoint at) const;
+    QRect MarkerRect() const { return {markerPlace_, MarkerSize}; }
+    // The part of the marker's picture that shows: over its cell's picture only.
+    QRect MarkerShownRect() const;
+    void DrawFrame(QPainter &painter) const;
+    void DrawCell(QPainter &painter, int cell);
+    // A click on a cell: the focus cell follows it, then the game takes it.
+    void CellClicked(int cell);
     QRect FocusFrameRect() const;
     void PlaceFrame();
     void AnnounceFocusCell();
@@ -69,9 +85,20 @@ private:
     // hears what it did.
     void Click(int cell);
 
-    std::array<CellPicture *, CellCount> cells_{};
-    QLabel *marker_ = nullptr;
-    FocusFrame *frame_ = nullptr;
+    // Each cell's value, -1 before it has a picture, and its tooltip.
+    std::array<int, CellCount> values_;
+    std::array<QString, CellCount> toolTips_;
+    // Each value's picture, in its border at whole scales, as drawn at the
+    // scale picturesRatio_.
+    std::array<QPixmap, MaxValue + 1> pictures_;
+    qreal picturesRatio_ = 0;
+    QPixmap marker_;
+    QPoint markerPlace_;
+    bool markerShown_ = false;
+    // Where the focus frame is painted; empty while it is not.
+    QRect frame_;
+    // The cell the left button went down on, -1 with none.
+    int pressed_ = -1;
     int focusCell_ = 0;
     // The cell the marker shows selected, -1 while it is hidden.
     int selected_ = -1;

@@ -1,10 +1,66 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "elements.h"
 
+#include <QCache>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+
+#include <cmath>
 
 namespace tarmelon {
+
+namespace {
+
+class FewTextsLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // Centred plain text at a whole scale, drawn as QLabel draws it.
+        const qreal ratio = devicePixelRatioF();
+        if (alignment() != Qt::AlignCenter || ratio != std::floor(ratio)) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPixmap *shown = shown_.object(text());
+        if (!shown || shown->devicePixelRatio() != ratio) {
+            shown = new QPixmap(size() * ratio);
+            shown->setDevicePixelRatio(ratio);
+            shown_.insert(text(), shown);
+            QPainter painter(shown);
+            painter.fillRect(rect(), palette().brush(backgroundRole()));
+            drawFrame(&painter);
+            painter.setFont(font());
+            style()->drawItemText(&painter, contentsRect(), Qt::AlignCenter | Qt::TextForceLeftToRight, palette(),
+                                  isEnabled(), text(), foregroundRole());
+        }
+        QPainter(this).drawPixmap(0, 0, *shown);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        // Whatever the texts' colours or shapes follow.
+        switch (event->type()) {
+        case QEvent::ActivationChange:
+        case QEvent::EnabledChange:
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange: shown_.clear(); break;
+        default: break;
+        }
+    }
+
+private:
+    // The last few texts: a move changes a count by a sphere or two.
+    QCache<QString, QPixmap> shown_{8};
+};
+
+} // namespace
 
 QFont WindowFont()
 {
@@ -36,9 +92,9 @@ QLabel *Picture(QWidget *parent, const QString &name, const QPixmap &pixmap, QPo
 }
 
 QLabel *TextLabel(QWidget *parent, const QString &name, const QString &text, QRect geometry,
-                  const QFont &font, Qt::Alignment alignment, bool bordered)
+                  const QFont &font, Qt::Alignment alignment, bool bordered, bool fewTexts)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = fewTexts ? new FewTextsLabel(parent) : new QLabel(parent);
     label->setObjectName(name);
     // Names come from the records file and the player: shown as typed.
     label->setTextFormat(Qt::PlainText);

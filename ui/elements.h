@@ -22,9 +22,12 @@ QFont BoldFont();
 
 // A picture shown unscaled in a sunken border, its corner at `at`.
 QLabel *Picture(QWidget *parent, const QString &name, const QPixmap &pixmap, QPoint at);
-// A label whose text is always plain text, never markup.
+// A label whose text is always plain text, never markup. One with `fewTexts`
+// shows a few texts again and again, as the counters do with every move:
+// each is drawn once, then copied, for laying out a text is the dearest part
+// of a repaint.
 QLabel *TextLabel(QWidget *parent, const QString &name, const QString &text, QRect geometry,
-                  const QFont &font, Qt::Alignment alignment, bool bordered);
+                  const QFont &font, Qt::Alignment alignment, bool bordered, bool fewTexts = false);
 // A panel that covers what lies beneath it.
 QFrame *PanelFrame(QWidget *parent, const QString &name, QRect geometry);
 

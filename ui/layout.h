@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Form1, element by element: each element's name (its object name, an array
-// element's number after an underscore: "Image1_63", "Label3_4") and its
-// rectangle in px in its container, at 96 dots per inch. The window is built
-// from this table and from nothing else; pictures take their own size.
+// element's number after an underscore: "Label3_4"; the board paints the
+// cells Image1 and the marker Image3 itself) and its rectangle in px in its
+// container, at 96 dots per inch. The window is built from this table and
+// from nothing else; pictures take their own size.
 
 #include <QRect>
 #include <QString>

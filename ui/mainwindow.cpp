@@ -104,7 +104,7 @@ void MainWindow::BuildBoardPanel()
     const QColor colours[2] = {QColor(128, 0, 0), QColor(0, 0, 128)};
     for (int k = 0; k < 2; ++k) {
         QLabel *counter = TextLabel(panel, layout::Name("Label1", k), QStringLiteral("Label1"),
-                                    layout::Label1[k], BoldFont(), Qt::AlignCenter, true);
+                                    layout::Label1[k], BoldFont(), Qt::AlignCenter, true, true);
         QPalette palette = counter->palette();
         palette.setColor(QPalette::Window, colours[k]);
         palette.setColor(QPalette::WindowText, Qt::white);

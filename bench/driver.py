@@ -154,7 +154,7 @@ def measure():
     runs = [clicks(which) for _ in range(CLICK_ROUNDS) for which in BOTH]
     n = ', Xvfb, n=%d' % (CLICKS * CLICK_ROUNDS)
     rows.append(versus('click to the first XDamage of the cell (ms)' + n,
-                       [[median(sum((r[0] for r in runs[k::2]), [])) for k in (0, 1)]], 1.3))
+                       [[median(sum((r[0] for r in runs[k::2]), [])) for k in (0, 1)]]))
     floor, start, end = (median(r[k] for r in runs[j::2]) for j, k in ((0, 1), (1, 1), (1, 2)))
     n = ', Xvfb, n=%d' % CLICK_ROUNDS
     for name, game in (('PSS after %d clicks' % (CLICKS // 10), start), ('PSS after %d clicks' % CLICKS, end)):

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A window for tests, which remembers what the game shows and answers the
-// dialogs from a script; and random draws for tests, a scripted sequence
-// first, then a seeded stream.
+// A window for tests, which remembers what the game shows and answers the dialogs from a script; and random
+// draws for tests, a scripted sequence first, then a seeded stream.
 
 #include "game/cells.h"
 #include "game/dealing.h"
@@ -10,7 +9,7 @@
 #include "game/window.h"
 #include "records/records.h"
 
-#include <QDir>
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -32,8 +31,7 @@ public:
     bool markerVisible = false;
     QList<std::pair<int, int>> cellWrites; // (cell, value) in the order shown
     QList<Dialog> dialogs;
-    // The player's answers in order; with none left, Yes or OK, and the
-    // input box's own default text.
+    // The player's answers in order; with none left, Yes or OK, and the input box's own default text.
     QList<Box::Button> answers;
     QList<QString> inputs;
     // Called as a dialog opens, to look at the window as the player sees it.
@@ -97,7 +95,6 @@ inline void ResetGame(ScriptedWindow &window, const QString &dataDir)
     InitialSpheres = 24;
     SetWindow(&window);
     DataDir = dataDir;
-    QDir(RecordsPath()).removeRecursively();
     QFile::remove(RecordsPath());
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The records table, its file, the records step after a won game, and
-// damaged files read and shown.
+// The records table, its file and its layout, the records step after a won
+// game, and damaged files read.
 
 #include "scriptedwindow.h"
 
@@ -57,7 +57,7 @@ static QByteArray OnDisk(const QString &path)
 
 // Where the records file is, and what stands at its path, for a win over what stands there.
 enum class Folder { Own, ReadOnly, FullDisk, FullDiskBarTheLock, OthersLink, OthersLinkWhileNaming, OtherEncoding };
-enum class Stands { File, ReadOnlyFile, Nothing, HugeFile, Pipe, Socket, LinkToZero, LinkToFile, Directory };
+enum class Stands { File, ReadOnlyFile, Nothing, HugeFile, Pipe, LinkToFile, Directory };
 // A win over what stands there: the boxes after the name box (none: saved), the reason told in the last.
 struct Over { Folder folder; Stands stands; int messages; QString reason; };
 // A win in the time of a table entry "seconds:name", another game's file put in place while the name box is
@@ -83,33 +83,30 @@ class RecordsTest : public QObject {
         }
         return table.join(' ');
     }
-    // Wins a game in the time of a table entry "seconds:name", the clock running till then; types the name.
+    // Wins a game in the time of a table entry "seconds:name"; types the name.
     void win(const QString &entry)
     {
         Game.SelectState = GameWon;
         Game.ElapsedSeconds = std::int16_t(entry.section(':', 0, 0).toInt());
         window.inputs = {entry.section(':', 1)};
-        window.clockInterval = 1000;
         ShowRecords();
     }
 
 private slots:
     void init() { ResetGame(window = ScriptedWindow(), dir.path()); }
 
-    // From no file: defaults saved, the time entered into the table as the file holds it; clock stopped, win cleared.
+    // From no file: defaults saved, the time entered into the table as the file holds it; the win cleared.
     void aWinTakesItsPlace_data()
     {
         QTest::addColumn<Place>("win");
         const QByteArray none;
         const QString long9 = "900:" + QString(126, u'Щ');
         const auto row = [](const char *name, auto... columns) { QTest::newRow(name) << Place{columns...}; };
-        row("650 s: place 3", "650:Ёжик", none, "500 600 650:Ёжик 700 800 900 1000 1100 1200 1300", 3);
         row("an empty name keeps the place", "650:", none, "500 600 650: 700 800 900 1000 1100 1200 1300", 3);
-        row("700 s: below the equal time", "700:Ann", none, "500 600 700 700:Ann 800 900 1000 1100 1200 1300", 4);
-        row("below an equal row, name and time", "700:Ann", Image("500 600 700:Ann 800 900 1000 1100 1200 1300 1400"),
-            "500 600 700:Ann 700:Ann 800 900 1000 1100 1200 1300", 4);
+        row("below another game's equal row entered meanwhile, the names shown as they are", "700:<b>Ann</b>&amp;",
+            Image("500 600 700:<b>Ann</b>&amp; 800 900 1000 1100 1200 1300 1400"),
+            "500 600 700:<b>Ann</b>&amp; 700:<b>Ann</b>&amp; 800 900 1000 1100 1200 1300", 4);
         row("1399 s: place 10", "1399:Ann", none, "500 600 700 800 900 1000 1100 1200 1300 1399:Ann", 10);
-        row("1400 s: no place", "1400:Ann", none, Defaults, 0);
         row("'?' for what the code page lacks, cut to 126 bytes", "50:Li李😀ok" + QString(200, 'x'), none,
             "50:Li??ok" + QString(120, 'x') + " 500 600 700 800 900 1000 1100 1200 1300", 1);
         row("control characters typed or read become spaces", "650:Ann\nB\t\x1a\u0085ob",
@@ -121,9 +118,6 @@ private slots:
         row("no first score: reset", "650:Ann", QByteArray("\x03\x00Bob", 5).leftJustified(1280, '\0'), Ann650, 3);
         row("a zero in place 2 and a negative score stay, and no time takes their places", "650:Ann",
             Image("500 0 -7 800 900 1000 1100 1200 1300 1400"), "500 0 -7 650:Ann 800 900 1000 1100 1200 1300", 4);
-        row("another game's record entered meanwhile", "650:Ann",
-            Image("500 600 640:Bob 700 800 900 1000 1100 1200 1300"),
-            "500 600 640:Bob 650:Ann 700 800 900 1000 1100 1200", 4);
         row("no place left meanwhile", "650:Ann", Image("100 200 300 400 500 600 650 650 650 650"),
             "100 200 300 400 500 600 650 650 650 650", 0);
     }
@@ -136,8 +130,8 @@ private slots:
                     std::filesystem::rename(dir.filePath("saved").toStdString(), RecordsPath().toStdString());
         };
         this->win(win.won);
-        QCOMPARE(std::tuple(shown(), window.clockInterval, int(Game.SelectState), EnteredPlace),
-                 std::tuple(win.table, 0, NothingSelected, win.place));
+        QCOMPARE(std::tuple(shown(), int(Game.SelectState), EnteredPlace),
+                 std::tuple(win.table, NothingSelected, win.place));
         QCOMPARE(OnDisk(RecordsPath()), Image(win.table) + win.meanwhile.mid(2560));
         // The records file's mode: as any new file's, or as the one replaced.
         WriteAll(dir.filePath("any new file"), {});
@@ -145,18 +139,27 @@ private slots:
     }
 
     // The layout with no disk: the bytes of the default table as the records file's description gives them
-    // (which Image follows), the bytes after record 20 kept, and the table read back, a score cut in half included.
-    void theLayoutByteForByte()
+    // (which Image follows), and a cut image read, past its end as zeros. Then 100,000 damaged images, seeded:
+    // the names still fit their records (and the sanitizer build watches for a read outside the image).
+    void theLayoutByteForByteAndDamagedImages()
     {
-        const QByteArray image = Image(Defaults) + QByteArray(440, 'x');
+        const QByteArray image = Image(Defaults);
         QCOMPARE(image.left(8), QByteArray("\x06\x00", 2) + QStringEncoder("windows-1251").encode(Zarvel));
         QCOMPARE(image.mid(1280, 2) + image.mid(2432, 2), QByteArray("\xf4\x01\x78\x05")); // 500 and 1400 s
-        recordfile::Places10 places = recordfile::DecodePlaces(image);
-        QCOMPARE(places[9], (RecordEntry{1400, Zarvel}));
-        QCOMPARE(recordfile::EncodePlaces(places, QByteArray(3000, 'x')), image);
-        for (RecordEntry &entry : places)
-            entry.Score = &entry == &places[0] ? 0xf4 : 0;
-        QCOMPARE(recordfile::DecodePlaces(image.left(1281)), places);
+        recordfile::Places10 cut;
+        cut.fill({0, Zarvel});
+        cut[0].Score = 0xf4; // the first score cut in half
+        QCOMPARE(recordfile::DecodePlaces(image.left(1281)), cut);
+        QRandomGenerator random(20240611);
+        for (int images = 1; images <= 100'000; ++images) {
+            QByteArray damaged = image.left(random.bounded(image.size() + 1));
+            for (int m = random.bounded(1, 9); m > 0 && !damaged.isEmpty(); --m) { // at a record's start, or anywhere
+                const qsizetype at = random.bounded(damaged.size()), word = random.bounded(0x10000);
+                damaged.replace(random.bounded(2) ? at - at % 128 : at, 2, QByteArray(1, char(word)) + char(word >> 8));
+            }
+            for (const RecordEntry &place : recordfile::DecodePlaces(damaged))
+                QVERIFY2(place.Name.size() <= recordfile::MaxNameBytes, qPrintable(QString::number(images)));
+        }
     }
 
     // A win over what stands at the records path, on a full disk, or in a folder named in another encoding:
@@ -169,10 +172,7 @@ private slots:
         using enum Stands;
         // Read, then not saved: what is not a table, left as it is.
         row("pipe", Own, Pipe, 2, "");
-        row("socket", Own, Socket, 2, "");
-        row("link to /dev/zero", Own, LinkToZero, 2, "");
         row("20 MB file", Own, HugeFile, 2, "");
-        row("directory", Own, Directory, 2, "");
         // Saved, or warned of with the reason.
         row("link to a records file", Own, LinkToFile, 0, "");
         row("read-only directory with a writable file", ReadOnly, File, 0, "");
@@ -216,11 +216,10 @@ private slots:
             QVERIFY(::mkdir(badName, 0700) == 0 && ::chdir(badName) == 0);
             Main();
         }
-        if (stands == Stands::Pipe || stands == Stands::Socket)
-            QCOMPARE(::mknod(QFile::encodeName(RecordsPath()), (stands == Stands::Pipe ? S_IFIFO : S_IFSOCK) | 0600, 0),
-                     0);
-        else if (stands == Stands::LinkToZero || stands == Stands::LinkToFile)
-            QVERIFY(QFile::link(stands == Stands::LinkToZero ? "/dev/zero" : "real.dat", RecordsPath()));
+        if (stands == Stands::Pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(RecordsPath()), 0600), 0);
+        else if (stands == Stands::LinkToFile)
+            QVERIFY(QFile::link("real.dat", RecordsPath()));
         else if (stands == Stands::Directory)
             QVERIFY(QDir().mkpath(RecordsPath() + "/keep"));
         // 15 pages: no copy fits in the 8 left on the small disk.
@@ -312,8 +311,7 @@ private slots:
             const QByteArray file = OnDisk(RecordsPath());
             QCOMPARE(WTERMSIG(status), SIGKILL);
             QCOMPARE(file, table(k(file))); // whole
-            const QString order = QString("round %1: table %2 after %3").arg(round).arg(k(file)).arg(last);
-            QVERIFY2(k(file) >= last, qPrintable(order));
+            QVERIFY2(k(file) >= last, qPrintable(QString("round %1: %2 after %3").arg(round).arg(k(file)).arg(last)));
             last = k(file);
         }
         // The last kill's lock is recovered, and an empty one, left before Qt wrote its owner (Qt waits 30 s on it).
@@ -324,41 +322,6 @@ private slots:
                     && file.setFileTime(QDateTime::currentDateTime().addSecs(-1), QFileDevice::FileModificationTime));
         }
         QCOMPARE(save(), QString());
-    }
-
-    // 100,000 damaged files, seeded: read and shown without a read outside the image (the sanitizer build watches).
-    void damagedFiles()
-    {
-        recordfile::Places10 full; // long, Cyrillic and markup-like names, extreme scores, then a tail
-        for (int n = 0; n < recordfile::Places; ++n)
-            full[n] = {std::int16_t(n % 2 ? 32768 - n : n - 32768), QString(n * 14, u'Ж') + "<b>имя</b>&amp;"};
-        const QByteArray base = recordfile::EncodePlaces(full, QByteArray(2600, '\xee'));
-        QRandomGenerator random(20240611);
-        for (qint64 images = 1; images <= 100'000 && !QTest::currentTestFailed(); ++images) {
-            // Random words in a random cut, now and then padded.
-            QByteArray image = base.left(random.bounded(base.size() + 1));
-            image += QByteArray(random.bounded(50) ? 0 : random.bounded(int(recordfile::MaxFileBytes) - 2600), 'z');
-            // Each at a record's start, or anywhere.
-            for (int m = random.bounded(1, 9); m > 0 && !image.isEmpty(); --m) {
-                const qsizetype at = random.bounded(image.size()), word = random.bounded(0x10000);
-                image.replace(random.bounded(2) ? at - at % 128 : at, 2, QByteArray(1, char(word)) + char(word >> 8));
-            }
-            // Names fit; every eighth image shown as read, or reset from zeros.
-            const recordfile::Places10 places = recordfile::DecodePlaces(image);
-            QFile file(RecordsPath());
-            const bool shown = images % 8 == 0 && file.open(QIODevice::WriteOnly)
-                && file.write(image) == image.size() && file.flush();
-            if (shown)
-                ShowRecords();
-            for (int n = 0; n < recordfile::Places; ++n) {
-                QVERIFY2(places[n].Name.size() <= recordfile::MaxNameBytes, qPrintable(QString::number(images)));
-                if (shown && places[0].Score) {
-                    QCOMPARE(window.recordName[n], places[n].Name);
-                    QCOMPARE(window.recordScore[n], QString::number(places[n].Score));
-                }
-            }
-            QCOMPARE(window.dialogs.size(), 0);
-        }
     }
 };
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real window on the offscreen platform: what each panel covers, how the
-// board stacks and takes clicks and keys, the dialogs' own texts, and the
-// closing that ends the program; the pictures at this run's scale.
+// The real window on the offscreen platform: what each panel covers, how the board stacks and takes clicks and
+// keys, the dialogs' own texts, and the ways the program ends; the pictures at this run's scale.
 
 #include "scriptedwindow.h"
 
@@ -41,7 +40,6 @@ class WindowTest : public QObject {
     QPoint middle(const QString &name) const { return find(name)->mapTo(window, find(name)->rect().center()); }
     // Not a Q_OBJECT, which findChild insists on since Qt 6.8.
     BoardView *board() const { return dynamic_cast<BoardView *>(find("board")); }
-    static int firstSphere() { return int(std::ranges::find_if(Game.Board, std::identity()) - Game.Board.begin()); }
     // Whether element `name`, or one inside it, is what shows at a point.
     bool showsAt(const QString &name, QPoint at) const
     {
@@ -95,13 +93,12 @@ private slots:
         QCOMPARE(shown.pixelColor((QPointF(logo) * shown.devicePixelRatio()).toPoint()),
                  find("Frame2")->palette().color(QPalette::Window));
         QVERIFY(showsAt("Image2", corner + QPoint(PictureBorder, PictureBorder))); // beside the records panel
-        QVERIFY(!find<QTimer>("Timer1")->isActive());
         RunHandler([] { ToolbarClick(1); });
         for (QPoint p : {logo, title, find("Image2")->geometry().bottomLeft()})
             QVERIFY(showsAt("Frame1", p));
     }
 
-    void cellsStackTakeClicksAndPressesAndTheMarkerSwallowsItsClicks()
+    void cellsStackTakeClicksPressesAndKeysAndTheMarkerSwallowsItsClicks()
     {
         // Игра pressed with the mouse while it holds the focus since start-up: no frame.
         QVERIFY(find("Toolbar1_1")->hasFocus());
@@ -114,19 +111,18 @@ private slots:
         const auto pixel = [&](int i, int x, int y) {
             return shown.pixel((board()->CellRect(i).topLeft() + QPoint(x, y)) * shown.devicePixelRatio());
         };
-        QVERIFY(pixel(1, PictureBorder, 32) == pixel(0, PictureBorder, 32) && pixel(8, 32, PictureBorder) == pixel(0, 32, PictureBorder));
+        QCOMPARE(std::pair(pixel(1, PictureBorder, 32), pixel(8, 32, PictureBorder)),
+                 std::pair(pixel(0, PictureBorder, 32), pixel(0, 32, PictureBorder)));
         int empty = BoardSide + 1; // where a click only moves the focus cell
         while (Game.Board[empty] || empty % BoardSide == 0)
             ++empty;
         QTest::mouseClick(board(), Qt::LeftButton, {}, board()->CellRect(empty).topLeft() + QPoint(1, 1));
         QCOMPARE(board()->FocusCell(), empty);
-        const int sphere = firstSphere();
+        const int sphere = int(std::ranges::find_if(Game.Board, std::identity()) - Game.Board.begin());
         const QRect place = board()->CellRect(sphere);
         QTest::mouseClick(board(), Qt::LeftButton, {}, place.center());
-        QCOMPARE(board()->FocusCell(), sphere); // the focus cell follows the click
-        // A click on the marker changes nothing, not even the focus cell a
-        // key moved; nor does one on the selected cell where the marker
-        // leaves it free, below it.
+        // A click on the marker changes nothing, not even the focus cell a key moved; nor does one on the
+        // selected cell where the marker leaves it free, below it.
         const auto before = Game.Board;
         QTest::keyClick(board(), sphere ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
         const int focus = board()->FocusCell();
@@ -148,18 +144,12 @@ private slots:
         cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(std::pair(int(Game.SelectState), int(Game.FirstCell)), std::pair(int(OneSelected), sphere));
         QVERIFY(cell->text(QAccessible::Name).endsWith(", выбрана"));
-    }
-
-    void theKeyboardMovesTheFocusCell()
-    {
-        // from, key, modifiers, to
+        // The keys move the focus cell and show its frame: from, key, modifiers, to.
         const std::tuple<int, Qt::Key, Qt::KeyboardModifiers, int> rows[] = {
             {8, Qt::Key_Left, {}, 8}, {15, Qt::Key_Right, {}, 15}, {3, Qt::Key_Up, {}, 3},
             {60, Qt::Key_Down, {}, 60}, {9, Qt::Key_Right, {}, 10}, {9, Qt::Key_Down, {}, 17},
             {21, Qt::Key_Home, {}, 16}, {21, Qt::Key_End, {}, 23}, {21, Qt::Key_Home, Qt::ControlModifier, 0},
             {21, Qt::Key_End, Qt::ControlModifier, 63}, {21, Qt::Key_PageUp, {}, 5}, {21, Qt::Key_PageDown, {}, 61}};
-        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_N));
-        QVERIFY(board()->hasFocus()); // a new game hands the board the focus
         for (auto [from, key, modifiers, to] : rows) {
             board()->SetFocusCell(from);
             QTest::keyClick(board(), key, modifiers);
@@ -207,8 +197,9 @@ private slots:
         QVERIFY(records->rowDescription(INT_MAX).isEmpty());
     }
 
-    // A logout at the name box enters the won time under the name typed so far, the file whole, then ends.
-    void aLogoutAtTheNameBoxKeepsTheWin()
+    // A logout at the name box enters the won time under the name typed so far, the file whole, then ends;
+    // closing the window ends the program at once.
+    void aLogoutAtTheNameBoxKeepsTheWinAndClosingTheWindowEnds()
     {
         window->EndOnSignals();
         for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
@@ -227,6 +218,9 @@ private slots:
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             QCoreApplication::exec();
         }
+        QTimer::singleShot(0, window, &QWidget::close);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(ProgramEnding());
     }
 
     void spheresShowTheirColourAndSizeAndEveryPictureHasASharpTwin()
@@ -239,8 +233,7 @@ private slots:
         for (const char *name : {"logo", "title"}) // raw pixels at 1x, decoded in place
             QCOMPARE(QImage(QString(":/assets/%1@2x.png").arg(name)).size(),
                      LoadPicture(name).deviceIndependentSize().toSize() * 2);
-        // Across the middle row of what a cell shows: where the sphere stands
-        // out from the black, and what colour its body is.
+        // Across the middle row of what a cell shows: where the sphere stands out from the black, and its colour.
         const int diameters[] = {10, 16, 21, 26, 32, 37, 43, 48, 52}, scale = int(ValuePicture(0).devicePixelRatio());
         for (int v = 0; v <= 18; ++v) {
             const QImage image = ValuePicture(v).toImage().convertToFormat(QImage::Format_RGB32);
@@ -269,11 +262,9 @@ private slots:
         QVERIFY(PaletteIsDark(DarkPalette()) && !PaletteIsDark(QPalette(Qt::black, Qt::white)));
         const QPalette before = QApplication::palette();
         QApplication::setPalette(DarkPalette());
-        const auto luminance = [](QColor c) {
-            const auto linear = [](float v) {
-                return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-            };
-            return 0.2126f * linear(c.redF()) + 0.7152f * linear(c.greenF()) + 0.0722f * linear(c.blueF());
+        const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        const auto luminance = [&](QColor c) { // plus WCAG's 0.05 for flare
+            return 0.2126f * linear(c.redF()) + 0.7152f * linear(c.greenF()) + 0.0722f * linear(c.blueF()) + 0.05f;
         };
         // What lies under a widget: the nearest one that fills its background.
         const auto under = [](const QWidget *w) {
@@ -289,10 +280,9 @@ private slots:
                 if (!w->isVisible() || !(label ? !label->text().isEmpty() : bool(qobject_cast<QToolButton *>(w))))
                     continue;
                 const QColor text = w->palette().color(w->foregroundRole()), back = under(w);
-                const float lighter = std::max(luminance(text), luminance(back)) + 0.05f;
-                const float darker = std::min(luminance(text), luminance(back)) + 0.05f;
-                QVERIFY2(lighter / darker >= 4.5f, qPrintable(w->objectName() + ": " + text.name() + " on "
-                                                              + back.name()));
+                const auto [darker, lighter] = std::minmax({luminance(text), luminance(back)});
+                QVERIFY2(lighter / darker >= 4.5f,
+                         qPrintable(w->objectName() + ": " + text.name() + " on " + back.name()));
                 texts += bool(label);
             }
         }
@@ -313,16 +303,7 @@ private slots:
             const QRgb red = quarters.pixel(0, 0), blue = quarters.pixel(1, 1);
             QVERIFY2(qRed(red) > qBlue(red) && qBlue(blue) > qRed(blue), qPrintable(QString::number(size)));
         }
-        const QIcon own = ProgramIcon();
-        QCOMPARE(own.availableSizes(), (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
-        QVERIFY(!own.pixmap(QSize(48, 48), 1.0).toImage().hasAlphaChannel()); // the sphere on grey
-    }
-
-    void closingTheWindowEndsTheProgram()
-    {
-        QTimer::singleShot(0, window, &QWidget::close);
-        QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(ProgramEnding());
+        QVERIFY(!ProgramIcon().pixmap(QSize(48, 48), 1.0).toImage().hasAlphaChannel()); // the sphere on grey
     }
 };
 

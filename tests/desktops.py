@@ -88,9 +88,8 @@ function init() { return { enable() { global.context.unsafe_mode = true;
 import Shell from 'gi://Shell'; import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 export default class { enable() { global.context.unsafe_mode = true;
                                   globalThis.T = { Main, Clutter, GLib, Meta, Shell }; } disable() {} }"""}
-# The game's window, by its Wayland app id or its X11 class.
+# The game's window, by its Wayland app id or its X11 class; and what the shell says of it.
 FIND = f"global.get_window_actors().map(a => a.meta_window).find(w => ['{ID}', 'tarmelon'].includes(w.get_wm_class()))"
-# The game's window as the shell sees it.
 WINDOW = f"""(() => {{ const w = {FIND};
     if (!w) return null;
     const app = T.Shell.WindowTracker.get_default().get_window_app(w), r = w.get_frame_rect();

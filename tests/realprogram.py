@@ -298,11 +298,9 @@ def wayland(run, binary, entry):
         press(window, "Выход")
     press(app, "Да")
     noted = game.communicate(timeout=60)[1]
-    if not re.search(": no-such-option, stray$", noted, re.MULTILINE):
-        fail(f"Qt's options and unknown ones: standard error says {noted!r}")
     written = [os.path.join(d, f) for d, _, files in os.walk(run.folder) for f in files if f == "tarmelon.dat"]
-    if game.returncode != 0 or written != [records]:
-        fail(f"status {game.returncode}; tarmelon.dat written as {written}, not only as {records}")
+    if game.returncode != 0 or not re.search(": no-such-option, stray$", noted, re.MULTILINE) or written != [records]:
+        fail(f"status {game.returncode}, said {noted!r}; tarmelon.dat written as {written}, not only as {records}")
     print("no display: one line, status 1; on Wayland: unknown options noted, dealt, records kept, ended with status 0")
 
 

@@ -28,8 +28,7 @@ packed=$(cd "$scratch/root/usr" && find . -type f -o -type l | sed 's|^\./||' | 
 desktop=$scratch/root/usr/share/applications/$id.desktop
 metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-# Only the id's capitals are remarked on; renaming it would break installs.
-# AppStream before 1.0 (Debian 12) does not know <developer> yet.
+# Allowed: the id's capitals (renaming it would break installs); <developer>, unknown to Debian 12's AppStream.
 remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep '^[EWIP]:' \
     | grep -v -e ': cid-contains-uppercase-letter ' -e ': unknown-tag developer$' || true)
 [ -z "$remarks" ] || fail "appstreamcli: $remarks"

@@ -1,8 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The built program on the desktops players use, each started headless on a
-D-Bus session of its own and seen as the desktop sees it: started as from its
-menu entry, the window opens focused, of its entry, its spinner ended by it;
-asked to maximise, go fullscreen or resize, it keeps its size and place.
+"""The built program on the desktops players use, started headless, as the desktop sees it.
 Usage: python3 desktops.py gnome|kwin|sway TARMELON SOURCE_DIR
 TARMELON_SCREENSHOTS=DIR keeps the GNOME test's screenshot there."""
 
@@ -13,19 +10,19 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 
-import gi
+sys.dont_write_bytecode = True  # no __pycache__ in the source, which tst_packaging packs
+import gi  # noqa: E402
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
-from realprogram import environment, exec_line, fail, find, NO_LEAK_CHECK, private_session, wait_for  # noqa: E402
+from realprogram import (environment, exec_line, fail, find, NO_LEAK_CHECK, private_session, Run,  # noqa: E402
+                         wait_for)
 
 ID = "org.tarmelon.Tarmelon"
-HELPERS = []  # what a test started, ended whatever its outcome
 
-# The settings portal of a player who chose the dark style and all three
-# title-bar buttons; run apart, so that it answers while the test waits.
+# The settings portal of a player who chose the dark style and all three title-bar buttons; run apart, so that it
+# answers while the test waits.
 PORTAL = """
 from gi.repository import Gio, GLib
 SETTINGS = {"org.freedesktop.appearance": {"color-scheme": GLib.Variant("u", 1)},
@@ -50,15 +47,14 @@ GLib.MainLoop().run()
 """
 
 
-class Desktop:
-    """A scratch user for one desktop: home, runtime folder, settings in a key
-    file, the menu entry and icon installed, and a copy of the game that the
-    user nobody may run too, on the PATH as the entry names it."""
+class Desktop(Run):
+    """A scratch user for one desktop: home, runtime folder, settings in a key file, the menu entry and icon
+    installed, and a copy of the game that the user nobody may run too, on the PATH as the entry names it."""
 
-    def __init__(self, binary, source, **env):
-        self.scratch = tempfile.TemporaryDirectory()
-        os.chmod(self.scratch.name, 0o755)
-        home, runtime, games, data = (os.path.join(self.scratch.name, d) for d in ("home", "runtime", "games", "share"))
+    def __init__(self, binary, source):
+        super().__init__()
+        os.chmod(self.folder, 0o755)
+        home, runtime, games, data = (os.path.join(self.folder, d) for d in ("home", "runtime", "games", "share"))
         for folder in (home, runtime, games, f"{data}/applications", f"{data}/icons/hicolor/48x48/apps"):
             os.makedirs(folder, mode=0o700 if folder == runtime else 0o755)
         shutil.copy(binary, games)
@@ -69,11 +65,11 @@ class Desktop:
                                XDG_CONFIG_HOME=f"{home}/.config", XDG_DATA_HOME=f"{home}/.local/share",
                                XDG_DATA_DIRS=f"{data}:/usr/local/share:/usr/share", GSETTINGS_BACKEND="keyfile",
                                PATH=games + os.pathsep + os.environ["PATH"], QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                               WAYLAND_DISPLAY="wayland-tarmelon", LSAN_OPTIONS=NO_LEAK_CHECK, **env)
+                               WAYLAND_DISPLAY="wayland-tarmelon", LSAN_OPTIONS=NO_LEAK_CHECK)
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 
     def start(self, *command, **popen):
-        HELPERS.append(subprocess.Popen(command, **{"env": self.env, "stdout": subprocess.DEVNULL, **popen}))
+        return super().start(*command, **{"env": self.env, "stdout": subprocess.DEVNULL, **popen})
 
     def call(self, name, path, interface, method, args=None):
         """A D-Bus call; None when the name or object is not (yet) there."""
@@ -83,8 +79,8 @@ class Desktop:
             return None
 
 
-# GNOME Shell answers Eval only in its unsafe mode, which this extension turns
-# on; it hands the test the shell's own modules too (ECMAScript ones from 45 on).
+# GNOME Shell answers Eval only in its unsafe mode, which this extension turns on; it hands the test the shell's own
+# modules too (ECMAScript ones from 45 on).
 EXTENSION = {43: """const { Clutter, GLib, Meta, Shell } = imports.gi;
 function init() { return { enable() { global.context.unsafe_mode = true;
     globalThis.T = { Main: imports.ui.main, Clutter, GLib, Meta, Shell }; }, disable() {} }; }""",
@@ -92,9 +88,8 @@ function init() { return { enable() { global.context.unsafe_mode = true;
 import Shell from 'gi://Shell'; import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 export default class { enable() { global.context.unsafe_mode = true;
                                   globalThis.T = { Main, Clutter, GLib, Meta, Shell }; } disable() {} }"""}
-# The game's window, by its Wayland app id or its X11 class.
+# The game's window, by its Wayland app id or its X11 class; and what the shell says of it.
 FIND = f"global.get_window_actors().map(a => a.meta_window).find(w => ['{ID}', 'tarmelon'].includes(w.get_wm_class()))"
-# The game's window as the shell sees it.
 WINDOW = f"""(() => {{ const w = {FIND};
     if (!w) return null;
     const app = T.Shell.WindowTracker.get_default().get_window_app(w), r = w.get_frame_rect();
@@ -103,17 +98,15 @@ WINDOW = f"""(() => {{ const w = {FIND};
               x11: w.get_client_type() === T.Meta.WindowClientType.X11 }}; }})()"""
 
 
-def gnome(binary, source):
-    """GNOME Shell (mutter) on Wayland, in the dark style: launched as its
-    search launches it, the game opens focused, its spinner ended by the
-    window (not given up on), matched to its entry, dark. Through XWayland
-    (Qt 6.4) GNOME's title bar offers no maximise and the shell's maximise
-    leaves the window as it was; on Wayland (Qt 6.8) the maximise button of
-    the title bar Qt draws does."""
+def gnome(d):
+    """GNOME Shell (mutter) on Wayland, in the dark style: launched as its search launches it, the game opens
+    focused, its spinner ended by the window (not given up on), matched to its entry, dark. Through XWayland (Qt
+    6.4) GNOME's title bar offers no maximise and the shell's maximise leaves the window as it was; on Wayland (Qt
+    6.8) the maximise button of the title bar Qt draws does."""
     version = int(subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout.split()[2]
                   .split(".")[0])
-    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
-                DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={tempfile.mkdtemp()}/system")
+    d.env.update(XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
+                 DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={d.folder}/system")
     extension = Path(d.env["XDG_DATA_HOME"], "gnome-shell", "extensions", "test@tarmelon.example.org")
     extension.mkdir(parents=True)
     (extension / "metadata.json").write_text(json.dumps({"uuid": extension.name, "name": "Eval",
@@ -131,8 +124,7 @@ def gnome(binary, source):
     d.start(sys.executable, "-c", PORTAL)
     # XWayland as a GNOME session has it, on Debian 12; the game on Qt 6.8 keeps to Wayland.
     d.start("gnome-shell", "--headless", "--wayland", *(["--no-x11"] if version >= 45 else []), "--virtual-monitor",
-            "1024x768", "--wayland-display",
-            d.env["WAYLAND_DISPLAY"], stderr=subprocess.DEVNULL)
+            "1024x768", "--wayland-display", d.env["WAYLAND_DISPLAY"], stderr=subprocess.DEVNULL)
     shell = lambda code: (a := d.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                                       GLib.Variant("(s)", (code,)))) and a[0] and a[1] and json.loads(a[1])
     wait_for("GNOME Shell answering", lambda: shell("typeof T") == "object", seconds=60)
@@ -190,9 +182,9 @@ def gnome(binary, source):
     wait_for("help panel shown after the maximise", helped)
     after = wait_for("window back as it opened", lambda: (w := shell(WINDOW)) and not w["maximised"]
                      and w["frame"] == opened["frame"] and w, seconds=10)
-    # The help panel's background beside its text: the dark style's. Taken
-    # again while the shell may still be drawing the window's way back.
-    screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", d.scratch.name), f"gnome-{version}.png")
+    # The help panel's background beside its text: the dark style's. Taken again while the shell may still be
+    # drawing the window's way back.
+    screenshot = os.path.join(os.environ.get("TARMELON_SCREENSHOTS", d.folder), f"gnome-{version}.png")
 
     def dark():
         d.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
@@ -200,9 +192,8 @@ def gnome(binary, source):
         return sum(GdkPixbuf.Pixbuf.new_from_file(screenshot).new_subpixbuf(
             x + border + 510, y + title_bar - border + 150, 1, 1).get_pixels()[:3]) <= 300
     wait_for(f"dark help panel background in {screenshot}", dark, seconds=5)
-    asked = "GNOME's title bar has no maximise button, the shell's maximise" if opened["x11"] else "its maximise button"
-    print(f"GNOME Shell {version}: opened focused, of its entry, its spinner ended, dark; {asked} keeps it at "
-          f"{after['frame']}")
+    print(f"GNOME Shell {version} ({'XWayland' if opened['x11'] else 'Wayland'}): opened focused, of its entry, its "
+          f"spinner ended, dark; maximised, kept at {after['frame']}")
 
 
 # What KWin's scripting says of the game's window in KWin's log, after ASK.
@@ -214,16 +205,15 @@ print('TARMELON ' + JSON.stringify(c ? {{ tag: 'TAG', frame: [c.frameGeometry.x,
     resizable: c.resizeable }} : {{ tag: 'TAG' }}));"""
 
 
-def kwin(binary, source):
-    """KWin (Plasma) on Wayland: the window opens focused, of its menu entry,
-    neither maximisable nor resizable; KWin's own maximise and resize
-    requests leave it where it was, at its size."""
-    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="KDE", QT_LOGGING_RULES="kwin_scripting=true")
-    kwin_wayland, log = shutil.which("kwin_wayland"), Path(d.scratch.name, "kwin.log")
+def kwin(d):
+    """KWin (Plasma) on Wayland: the window opens focused, of its menu entry, neither maximisable nor resizable;
+    KWin's own maximise and resize requests leave it where it was, at its size."""
+    d.env.update(XDG_CURRENT_DESKTOP="KDE", QT_LOGGING_RULES="kwin_scripting=true")
+    kwin_wayland, log = shutil.which("kwin_wayland"), Path(d.folder, "kwin.log")
     try:
         subprocess.run([kwin_wayland, "--version"], capture_output=True)
     except PermissionError:  # its file capability refused where no new privileges are: a copy without it
-        kwin_wayland = shutil.copy(kwin_wayland, d.scratch.name)  # under the name KWin's platform plugin wants
+        kwin_wayland = shutil.copy(kwin_wayland, d.folder)  # under the name KWin's platform plugin wants
     d.start(kwin_wayland, "--virtual", "--width", "1024", "--height", "768", "--socket", d.env["WAYLAND_DISPLAY"],
             stderr=log.open("w"))
     scripting = lambda method, *args: d.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method,
@@ -232,8 +222,8 @@ def kwin(binary, source):
     d.start(*d.command, cwd=d.env["HOME"], env=dict(d.env, QT_QPA_PLATFORM="wayland"))
 
     def report(tag, ask=""):
-        Path(d.scratch.name, tag).write_text(KWIN_REPORT.replace("TAG", tag).replace("ASK", ask))
-        scripting("loadScript", str(Path(d.scratch.name, tag)), tag)
+        Path(d.folder, tag).write_text(KWIN_REPORT.replace("TAG", tag).replace("ASK", ask))
+        scripting("loadScript", str(Path(d.folder, tag)), tag)
         scripting("start")
         lines = lambda: (json.loads(line.split("TARMELON ", 1)[1])
                          for line in log.read_text().splitlines() if "TARMELON " in line)
@@ -249,13 +239,12 @@ def kwin(binary, source):
     print(f"KWin: opened focused, neither maximisable nor resizable; kept at {opened['frame']}")
 
 
-def sway(binary, source):
-    """sway (wlroots): the menu entry's Exec line, run as a launcher runs it,
-    opens a focused floating window of the entry's app id at its own size;
-    sway's fullscreen request leaves it in its place."""
-    d = Desktop(binary, source, XDG_CURRENT_DESKTOP="sway", WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                WLR_RENDERER="pixman")
-    config = Path(d.scratch.name, "config")
+def sway(d):
+    """sway (wlroots): the menu entry's Exec line, run as a launcher runs it, opens a focused floating window of the
+    entry's app id at its own size; sway's fullscreen request leaves it in its place."""
+    d.env.update(XDG_CURRENT_DESKTOP="sway", WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                 WLR_RENDERER="pixman")
+    config = Path(d.folder, "config")
     config.write_text("output HEADLESS-1 resolution 1024x768\nxwayland disable\n")
     # sway will not run as root: then it, and what it starts, run as nobody.
     as_user = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] if os.getuid() == 0 else []
@@ -291,9 +280,5 @@ def sway(binary, source):
 
 if __name__ == "__main__":
     private_session()
-    try:
-        {"gnome": gnome, "kwin": kwin, "sway": sway}[sys.argv[1]](os.path.abspath(sys.argv[2]), *sys.argv[3:])
-    finally:
-        for helper in reversed(HELPERS):
-            helper.kill()
-            helper.wait()
+    with Desktop(os.path.abspath(sys.argv[2]), sys.argv[3]) as desktop:
+        {"gnome": gnome, "kwin": kwin, "sway": sway}[sys.argv[1]](desktop)

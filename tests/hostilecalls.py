@@ -1,23 +1,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What any program on the accessibility bus may send: every method of every
-kind of accessible object the game shows, called with out-of-range,
-negative, huge and missing arguments, in each state of the game (the title,
-the board, the records, the help, the victory box, the name box). The game
-must answer each call or refuse it, and stay alive and answering.
-Usage: python3 hostilecalls.py TARMELON [STATE...]; the states named
-(title board records help victory-box name-box) are the only ones tried."""
+"""What any program on the accessibility bus may send: every method of every kind of accessible object the game
+shows, called with out-of-range, negative, huge and missing arguments, in each state of the game. The game must
+answer each call or refuse it, and stay alive and answering.
+Usage: python3 hostilecalls.py TARMELON [title|board|records|help|victory-box|name-box...]"""
 
 import contextlib
 import os
-from pathlib import Path
 import subprocess
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from realprogram import (environment, fail, find, focused_game, press, private_session,  # noqa: E402
-                         wait_for, win_by_keys, xvfb)
+sys.dont_write_bytecode = True  # no __pycache__ in the source, which tst_packaging packs
+from realprogram import (environment, fail, find, focused_game, press, private_session, Run,  # noqa: E402
+                         wait_for, win_by_keys)
 import pyatspi  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 
@@ -34,14 +29,12 @@ PATIENCE_MS = 20000
 STATES = ("title", "board", "records", "help", "victory box", "name box")
 
 
-def start(binary, state, home):
-    """The game on an X server of its own, brought to `state`; the server, the game, its name on the
-    accessibility bus, and one accessible object of each kind (role and interfaces) as its path and role."""
-    server, display = xvfb()
-    env = environment("WAYLAND_DISPLAY", "XDG_DATA_HOME", DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=home,
+def start(run, binary, state):
+    """The game on an X server of its own, brought to `state`; the game, its name on the accessibility bus, and
+    one accessible object of each kind (role and interfaces) as its path and role."""
+    env = environment("WAYLAND_DISPLAY", "XDG_DATA_HOME", DISPLAY=run.xvfb(), QT_QPA_PLATFORM="xcb", HOME=run.folder,
                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    Path(home, "tarmelon.dat").unlink(missing_ok=True)
-    game = subprocess.Popen([binary], env=env, cwd=home)
+    game = run.start(binary, env=env, cwd=run.folder)
     app, window, xdotool = focused_game(game, env)
     if state in ("board", "victory box", "name box"):
         press(window, "Игра")
@@ -56,26 +49,23 @@ def start(binary, state, home):
     kinds = {}
     for node in pyatspi.findAllDescendants(app, lambda n: True) + [app]:
         kinds.setdefault((node.getRole(), tuple(sorted(node.get_interfaces()))), (node.path, node.getRoleName()))
-    return server, game, app.app.bus_name, kinds.values()
+    return game, app.app.bus_name, kinds.values()
 
 
 def calls(introspection, length):
-    """Each method's hostile argument lists: all missing, too few, and the
-    first two arguments given every pair of hostile values of their types
-    (each later one in turn), the others the first value; for a text, offsets
-    at and around its end too."""
+    """Each method's hostile argument lists: all missing, too few, and the first two arguments given every pair of
+    hostile values of their types (each later one in turn), the others the first value; for a text, offsets at and
+    around its end too."""
     values = dict(VALUES, i=INTS + [length - 1, length, length + 1])
     for interface in ElementTree.fromstring(introspection).iter("interface"):
         for method in interface.iter("method"):
             types = [arg.get("type") for arg in method.iter("arg") if arg.get("direction", "in") == "in"]
             if not types or not all(t in values for t in types):
                 continue
-            name, signature = method.get("name"), f"({''.join(types)})"
+            name, signature, first = method.get("name"), f"({''.join(types)})", [values[t][0] for t in types]
             yield interface.get("name"), name, None
             for count in range(1, len(types)):
-                yield interface.get("name"), name, GLib.Variant(f"({''.join(types[:count])})", tuple(
-                    values[t][0] for t in types[:count]))
-            first = [values[t][0] for t in types]
+                yield interface.get("name"), name, GLib.Variant(f"({''.join(types[:count])})", tuple(first[:count]))
             lists = [[first[:1] + [v] + first[2:] for v in values[types[1]]] if len(types) > 1 else [first]]
             lists += [[first[:at] + [v] + first[at + 1:] for v in values[kind]]
                       for at, kind in enumerate(types) if at > 1]
@@ -86,23 +76,22 @@ def calls(introspection, length):
 
 
 def main(binary, states):
-    home, count = tempfile.mkdtemp(), 0
+    address = Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None, 0, -1, None)[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+    count = 0
     for state in states:
-        server, game, name, targets = start(binary, state, home)
-        address = Gio.bus_get_sync(Gio.BusType.SESSION).call_sync(
-            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None, 0, -1, None)[0]
-        bus = Gio.DBusConnection.new_for_address_sync(
-            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
-        call = lambda path, interface, method, arguments=None: bus.call_sync(
-            name, path, interface, method, arguments, None, 0, PATIENCE_MS, None)[0]
+        with Run() as run:
+            game, name, targets = start(run, binary, state)
+            call = lambda path, interface, method, arguments=None: bus.call_sync(
+                name, path, interface, method, arguments, None, 0, PATIENCE_MS, None)[0]
 
-        def answers():
-            """Alive, and answering a plain question."""
-            try:
-                return call("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "GetRole") or True
-            except GLib.Error:
-                return False
-        try:
+            def answers():
+                try:
+                    return call("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "GetRole") or True
+                except GLib.Error:
+                    return False
             for path, role in targets:
                 introspection = call(path, "org.freedesktop.DBus.Introspectable", "Introspect")
                 length = call(path, "org.freedesktop.DBus.Properties", "Get", GLib.Variant(
@@ -122,10 +111,6 @@ def main(binary, states):
                             what = "crashes" if game.poll() is not None else "unanswered" if answers() else "freezes"
                             fail(f"{state}: {role} {interface}.{method}{arguments} {what}")
             answers() or fail(f"{state}: the game no longer answers")
-        finally:
-            for process in (game, server):
-                process.kill()
-                process.wait()
     print(f"{count} calls, each answered")
 
 

@@ -1,14 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The built program as a player and a screen reader meet it, each run on a
-D-Bus session of its own, the board read through AT-SPI; and the helpers the
+"""The built program as a player and a screen reader meet it, the board read through AT-SPI; and the helpers the
 other real-program tests share.
-Usage: python3 realprogram.py orca TARMELON | wayland TARMELON DESKTOP_ENTRY | startup TARMELON"""
+Usage: python3 realprogram.py orca TARMELON | wayland TARMELON DESKTOP_ENTRY"""
 
 import contextlib
 import os
 from pathlib import Path
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,20 +28,41 @@ def fail(message):
 
 
 def private_session():
-    """Runs this script anew on a session bus of its own, whose accessibility bus lives in a runtime folder of
-    its own: tests side by side must not meet."""
+    """Runs this script anew on a session bus and runtime folder (the accessibility bus's) of its own: tests side
+    by side must not meet."""
     if not os.environ.get("TARMELON_PRIVATE_SESSION"):
         os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
 
 
+class Run(contextlib.ExitStack):
+    """A test's scratch folder and the processes it starts: at its end, whatever the outcome, each process is
+    killed and reaped (a screen reader not yet reaped still counts as running) and the folder removed."""
+
+    def __init__(self):
+        super().__init__()
+        self.folder = tempfile.mkdtemp()
+        self.callback(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def start(self, *command, **popen):
+        process = subprocess.Popen(command, **popen)
+        self.callback(process.wait)
+        self.callback(process.kill)
+        return process
+
+    def xvfb(self):
+        """An X server of its own; its display name once it is ready."""
+        read_end, write_end = os.pipe()
+        self.start("Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", pass_fds=(write_end,))
+        os.close(write_end)
+        return ":" + os.fdopen(read_end).readline().strip()
+
+
 def environment(*drop, **values):
-    """This process's environment less the variables `drop`, with `values`."""
     return dict({k: v for k, v in os.environ.items() if k not in drop}, **values)
 
 
 def exec_line(entry):
-    """The command of a desktop entry's Exec line."""
     lines = Path(entry).read_text(encoding="utf-8").splitlines()
     return shlex.split(next(line[5:] for line in lines if line.startswith("Exec=")))
 
@@ -60,16 +81,7 @@ def wait_for(what, probe, seconds=30.0):
 
 
 def find(node, role, name=None):
-    """The first descendant with this role (and name, blanks aside)."""
     return pyatspi.findDescendant(node, lambda n: n.getRole() == role and name in (None, n.name.strip()))
-
-
-def xvfb():
-    """An X server of its own, and its display name once it is ready."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"], pass_fds=(write_end,))
-    os.close(write_end)
-    return server, ":" + os.fdopen(read_end).readline().strip()
 
 
 def game_window(pid):
@@ -79,7 +91,6 @@ def game_window(pid):
 
 
 def focused_game(process, env):
-    """The game's application and window once its X window has the focus, and xdotool on its display."""
     app, window = game_window(process.pid)
     xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True)
     xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
@@ -115,7 +126,6 @@ def choose_move(board):
 
 
 def keys_to(here, there):
-    """Arrow keys from cell `here` to `there`."""
     (row, col), (to_row, to_col) = divmod(here, 8), divmod(there, 8)
     return ["Down" if to_row > row else "Up"] * abs(to_row - row) \
         + ["Right" if to_col > col else "Left"] * abs(to_col - col)
@@ -153,8 +163,7 @@ def win_by_keys(app, table, xdotool, hear=None):
                 hear(re.escape(name))
             here = cell
             xdotool("key", "space")
-            # The first press selects the sphere; the second combines the
-            # two and drops the selection, unless the victory box is open.
+            # The first press selects; the second combines them and drops the selection, unless the victory box opens.
             wait_for(f"move {moves} from {board}", lambda: having(pyatspi.STATE_SELECTED) == [first]
                      if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
             if cell == first:
@@ -164,13 +173,11 @@ def win_by_keys(app, table, xdotool, hear=None):
     return moves
 
 
-def orca(binary):
-    """A game won by keys alone in Xvfb under Orca, started as from the menu: at
-    each step Orca says what the focus cell holds; each move's result and the
-    counters (agreeing with the cells) are heard, so are the help, where am I,
-    the victory, the name box's time and the place."""
-    scratch = tempfile.TemporaryDirectory()
-    home, locales, speechd, spoken = (os.path.join(scratch.name, d) for d in ("home", "locale", "speechd", "spoken"))
+def orca(run, binary):
+    """A game won by keys alone in Xvfb under Orca, started as from the menu: at each step Orca says what the focus
+    cell holds; each move's result and the counters (agreeing with the cells) are heard, so are the help, where am
+    I, the victory, the name box's time and the place."""
+    home, locales, speechd, spoken = (os.path.join(run.folder, d) for d in ("home", "locale", "speechd", "spoken"))
     for folder in (home, locales, os.path.join(speechd, "modules")):
         os.makedirs(folder)
     # Its warnings aside, localedef's locale is checked by Orca speaking Russian.
@@ -181,17 +188,15 @@ def orca(binary):
     Path(speechd, "modules", "generic.conf").write_text(
         f'GenericExecuteSynth "printf \\\'%s\\\\n\\\' \\\'$DATA\\\' >> {spoken}"\n'
         'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
-    server, display = xvfb()
-    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", DISPLAY=display, QT_QPA_PLATFORM="xcb", HOME=home,
+    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", DISPLAY=run.xvfb(), QT_QPA_PLATFORM="xcb", HOME=home,
                       LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     with contextlib.suppress(FileNotFoundError):  # left by a game before
         os.remove(socket)
-    helpers = [server, subprocess.Popen(["openbox"], env=env),
-               subprocess.Popen(["speech-dispatcher", "-s", "-t", "0", "-C", speechd, "-S", socket], env=env)]
-    # What the synthesizer got as Orca says it, an utterance a line, rejoined
-    # where it cut an utterance after a sentence (Orca's own debug file comes
-    # in blocks, long after). speech-dispatcher 0.12.0 writes stray bytes after key echoes.
+    run.start("openbox", env=env)
+    run.start("speech-dispatcher", "-s", "-t", "0", "-C", speechd, "-S", socket, env=env)
+    # What the synthesizer got as Orca says it, an utterance a line, rejoined where it cut an utterance after a sentence
+    # (Orca's own debug file comes in blocks, long after). speech-dispatcher 0.12.0 writes stray bytes after key echoes.
     said = lambda: (open(spoken, encoding="utf-8", errors="replace").read().replace("\n ", " ").splitlines()
                     if os.path.exists(spoken) else [])
     mark = [0]  # utterances heard so far
@@ -202,146 +207,114 @@ def orca(binary):
             lines = said()
             return next((i + 1 for i in range(mark[0], len(lines)) if re.search(pattern, lines[i])), None)
         mark[0] = wait_for(f"Orca saying {pattern!r} after {said()[mark[0]:]}", after)
-    try:
-        # Else Orca starts a speech-dispatcher of its own, with the default audio.
-        wait_for("speech-dispatcher", lambda: os.path.exists(socket))
-        debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
-        helpers.append(subprocess.Popen(["orca", "-u", os.path.join(home, "orca"), *(["--debug-file", debug] if debug
-                                                                                   else [])], env=env))
-        mark[0] = len(wait_for("Orca", said, seconds=90))
-        helpers.append(game := subprocess.Popen([binary], cwd=scratch.name, env=env))
-        app, window, xdotool = focused_game(game, env)
-        # Each panel is heard, from the title screen and from each other panel.
-        rows, counts = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: ", "Красных [0-9]+, синих [0-9]+"
-        for key, words in (("F1", "Справка"), ("ctrl+n", counts), ("F1", "Справка"), ("ctrl+h", rows),
-                           ("ctrl+h", rows), ("ctrl+n", counts), ("ctrl+h", rows), ("ctrl+n", counts)):
-            # As a player types: Ctrl held down and echoed first, which xdotool's
-            # chord would echo after the panel, cutting it off.
-            if key.startswith("ctrl+"):
-                xdotool("keydown", "ctrl")
-                hear("control")
-            xdotool("key", key.removeprefix("ctrl+"))
-            xdotool("keyup", "ctrl")
-            hear(words)
-            if key == "ctrl+n":  # this game's counts, as the counters show them
-                shown = [n.name.split(": ")[1] for n in pyatspi.findAllDescendants(
-                    window, lambda n: n.name.startswith(COUNTERS))]
-                if re.findall("[0-9]+", said()[mark[0] - 1]) != shown:
-                    fail(f"Orca said {said()[mark[0] - 1]!r} of counters showing {shown}")
-        table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
-        # The cells, the records table and the help panel stay the objects they are, a game and a win later.
-        kept = lambda: [o.path for o in (table, *table, find(window, pyatspi.ROLE_TABLE, "Рекорды"),
-                                         find(window, pyatspi.ROLE_PANEL, "Справка"))]
-        objects = kept()
-        moves = win_by_keys(app, table, xdotool, hear)
-        # The victory box: Enter on its ОК; then the name box with the time. Meanwhile another game
-        # saves the same name (as stored: '?' for what Windows-1251 lacks) and time at place 3: the
-        # name typed goes below it.
-        hear("Победа!")
-        xdotool("key", "Return")
-        hear("Время игры, секунд: ")
-        at_name_box = mark[0]
-        time_taken = int(re.search("Время игры, секунд: ([0-9]+)", said()[mark[0] - 1])[1])
-        records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]
-        Path(scratch.name, "tarmelon.dat").write_bytes(
-            b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
-            + b"".join(score.to_bytes(2, "little").ljust(128, b"\0") for _, score in records))
-        xdotool("type", "Klava✓")
-        # Orca's "say word" with the caret after the last letter: Qt's text
-        # code once spun for ever on the word there.
-        xdotool("key", "KP_Begin")
-        hear("Klava")
-        xdotool("key", "Return")
-        hear(f"Ваше место 4: Klava\\S*, {time_taken}")
-        lines = said()
-        if kept() != objects:
-            fail("the board's cells, the records table or the help panel were made anew")
-        if any("1: Зарвел" in line for line in lines[at_name_box:]):
-            fail(f"the table as it was before the win read out: {lines[at_name_box:]}")
-        wrong = [line for line in lines if re.search("пусто, выбрана|не выделено|not selected", line)]
-        if wrong:
-            fail(f"Orca said {len(wrong)} wrong words: {wrong[:5]}")
-        print(f"won under Orca in {moves} moves; Orca said:", *lines, sep="\n")
-    finally:
-        for helper in reversed(helpers):
-            helper.kill()
-            helper.wait()  # a screen reader not yet reaped still counts as running
-        scratch.cleanup()
+    # Else Orca starts a speech-dispatcher of its own, with the default audio.
+    wait_for("speech-dispatcher", lambda: os.path.exists(socket))
+    debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
+    run.start("orca", "-u", os.path.join(home, "orca"), *(["--debug-file", debug] if debug else []), env=env)
+    mark[0] = len(wait_for("Orca", said, seconds=90))
+    app, window, xdotool = focused_game(run.start(binary, cwd=run.folder, env=env), env)
+    # Each panel is heard, from the title screen and from each other panel.
+    rows, counts = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: ", "Красных [0-9]+, синих [0-9]+"
+    for key, words in (("F1", "Справка"), ("ctrl+n", counts), ("F1", "Справка"), ("ctrl+h", rows),
+                       ("ctrl+h", rows), ("ctrl+n", counts), ("ctrl+h", rows), ("ctrl+n", counts)):
+        # As a player types: Ctrl held down and echoed first, which xdotool's
+        # chord would echo after the panel, cutting it off.
+        if key.startswith("ctrl+"):
+            xdotool("keydown", "ctrl")
+            hear("control")
+        xdotool("key", key.removeprefix("ctrl+"))
+        xdotool("keyup", "ctrl")
+        hear(words)
+        if key == "ctrl+n":  # this game's counts, as the counters show them
+            shown = [n.name.split(": ")[1] for n in pyatspi.findAllDescendants(
+                window, lambda n: n.name.startswith(COUNTERS))]
+            if re.findall("[0-9]+", said()[mark[0] - 1]) != shown:
+                fail(f"Orca said {said()[mark[0] - 1]!r} of counters showing {shown}")
+    table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
+    # The cells, the records table and the help panel stay the objects they are, a game and a win later.
+    kept = lambda: [o.path for o in (table, *table, find(window, pyatspi.ROLE_TABLE, "Рекорды"),
+                                     find(window, pyatspi.ROLE_PANEL, "Справка"))]
+    objects = kept()
+    moves = win_by_keys(app, table, xdotool, hear)
+    # The victory box: Enter on its ОК; then the name box with the time. Meanwhile another game saves the same name
+    # (as stored: '?' for what Windows-1251 lacks) and time at place 3: the name typed goes below it.
+    hear("Победа!")
+    xdotool("key", "Return")
+    hear("Время игры, секунд: ")
+    at_name_box = mark[0]
+    time_taken = int(re.search("Время игры, секунд: ([0-9]+)", said()[mark[0] - 1])[1])
+    records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]
+    Path(run.folder, "tarmelon.dat").write_bytes(
+        b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
+        + b"".join(score.to_bytes(2, "little").ljust(128, b"\0") for _, score in records))
+    xdotool("type", "Klava✓")
+    # Orca's "say word" with the caret after the last letter: Qt's text code once spun for ever on the word there.
+    xdotool("key", "KP_Begin")
+    hear("Klava")
+    xdotool("key", "Return")
+    hear(f"Ваше место 4: Klava\\S*, {time_taken}")
+    lines = said()
+    if kept() != objects:
+        fail("the board's cells, the records table or the help panel were made anew")
+    if any("1: Зарвел" in line for line in lines[at_name_box:]):
+        fail(f"the table as it was before the win read out: {lines[at_name_box:]}")
+    wrong = [line for line in lines if re.search("пусто, выбрана|не выделено|not selected", line)]
+    if wrong:
+        fail(f"Orca said {len(wrong)} wrong words: {wrong[:5]}")
+    print(f"won under Orca in {moves} moves; Orca said:", *lines, sep="\n")
 
 
-def wayland(binary, entry):
-    """The menu entry's Exec line on a headless weston with a scratch HOME deals a
-    board, opens the records and ends through the exit question with status 0,
-    its tarmelon.dat in ~/.local/share/tarmelon/ and nowhere else."""
-    scratch = tempfile.TemporaryDirectory()
-    runtime, home, start = (tempfile.mkdtemp(dir=scratch.name) for _ in range(3))  # each 0700
-    env = environment("DISPLAY", "XDG_DATA_HOME", XDG_RUNTIME_DIR=runtime, HOME=home, QT_QPA_PLATFORM="wayland",
-                      WAYLAND_DISPLAY="wayland-tarmelon", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                      PATH=os.path.dirname(binary) + os.pathsep + os.environ["PATH"], LSAN_OPTIONS=NO_LEAK_CHECK)
-    weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=wayland-tarmelon",
-                               "--idle-time=0", "--no-config"], env=env)
-    game = None
-    try:
-        wait_for("Wayland compositor", lambda: os.path.exists(os.path.join(runtime, "wayland-tarmelon")))
-        game = subprocess.Popen(exec_line(entry), cwd=start, env=env)
-        app, window = game_window(game.pid)
-        press(window, "Игра")
-        table = wait_for("board", lambda: find(window, pyatspi.ROLE_TABLE))
-        wait_for("dealt board", lambda: sum(map(bool, read_board(table))) == 24)
-        press(window, "Рекорды")
-        records = os.path.join(home, ".local", "share", "tarmelon", "tarmelon.dat")
-        wait_for("records file", lambda: os.path.exists(records))
-        # The exit question is modal: the button's action answers only once it
-        # closes, so the call is let go after a second.
-        Atspi.set_timeout(1000, 1000)
-        with contextlib.suppress(GLib.GError):
-            press(window, "Выход")
-        press(app, "Да")
-        status = game.wait(timeout=60)
-    finally:
-        if game and game.poll() is None:
-            game.kill()
-        weston.terminate()
-    written = [os.path.join(d, f) for d, _, files in os.walk(scratch.name) for f in files if f == "tarmelon.dat"]
-    if status != 0 or written != [records]:
-        fail(f"status {status}; tarmelon.dat written as {written}, not only as {records}")
-    print("on Wayland: dealt, records kept in ~/.local/share/tarmelon/, ended through the exit question")
-
-
-def startup(binary):
+def wayland(run, binary, entry):
     """No display, or one named that cannot be reached: one line, status 1, no abort, but --help and --version
-    answer. On Xvfb Qt's options go to Qt and start the window; the unknown arguments are noted."""
+    answer. The menu entry's Exec line on a headless weston with a scratch HOME, given Qt's options and unknown
+    ones, notes the unknown, deals a board, opens the records and ends through the exit question with status 0,
+    its tarmelon.dat in ~/.local/share/tarmelon/ and nowhere else."""
     env = environment("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
     for args, named, status, says in ((["--help"], {}, 0, "--data-folder"), (["--version"], {}, 0, "tarmelon"),
                                       ([], {}, 1, "DISPLAY"), ([], {"DISPLAY": ":987"}, 1, ":987"),
                                       ([], {"WAYLAND_DISPLAY": "gone", "QT_QPA_PLATFORM": "wayland"}, 1, "gone")):
-        run = subprocess.run([binary, *args], env=dict(env, **named), capture_output=True, text=True)
-        if run.returncode != status or says not in run.stdout + run.stderr or (status and run.stderr.count("\n") != 1):
-            fail(f"{args} with {named or 'no display'}: status {run.returncode}, said {run.stdout + run.stderr!r}")
-    server, display = xvfb()
-    try:
-        game = subprocess.Popen([binary, "-style", "Fusion", "-reverse", "--no-such-option", "stray"],
-                                env=dict(env, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
-                                stderr=subprocess.PIPE, text=True)
-        game_window(game.pid)
-        game.kill()
-        if not re.search(": no-such-option, stray$", noted := game.communicate()[1], re.MULTILINE):
-            fail(f"Qt's options and unknown ones: standard error says {noted!r}")
-    finally:
-        server.terminate()
-    print("no display: one line, status 1; Qt's options and unknown ones start the window")
+        out = subprocess.run([binary, *args], env=dict(env, **named), capture_output=True, text=True)
+        if out.returncode != status or says not in out.stdout + out.stderr or (status and out.stderr.count("\n") != 1):
+            fail(f"{args} with {named or 'no display'}: status {out.returncode}, said {out.stdout + out.stderr!r}")
+    runtime, home, start = (tempfile.mkdtemp(dir=run.folder) for _ in range(3))  # each 0700
+    env = environment("DISPLAY", "XDG_DATA_HOME", XDG_RUNTIME_DIR=runtime, HOME=home, QT_QPA_PLATFORM="wayland",
+                      WAYLAND_DISPLAY="wayland-tarmelon", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                      PATH=os.path.dirname(binary) + os.pathsep + os.environ["PATH"], LSAN_OPTIONS=NO_LEAK_CHECK)
+    run.start("weston", "--backend=headless-backend.so", "--socket=wayland-tarmelon", "--idle-time=0", "--no-config",
+              env=env)
+    wait_for("Wayland compositor", lambda: os.path.exists(os.path.join(runtime, "wayland-tarmelon")))
+    game = run.start(*exec_line(entry), "-style", "Fusion", "-reverse", "--no-such-option", "stray", cwd=start,
+                     env=env, stderr=subprocess.PIPE, text=True)
+    app, window = game_window(game.pid)
+    press(window, "Игра")
+    table = wait_for("board", lambda: find(window, pyatspi.ROLE_TABLE))
+    wait_for("dealt board", lambda: sum(map(bool, read_board(table))) == 24)
+    press(window, "Рекорды")
+    records = os.path.join(home, ".local", "share", "tarmelon", "tarmelon.dat")
+    wait_for("records file", lambda: os.path.exists(records))
+    # The exit question is modal: its button's action answers only once it closes; the call is let go after a second.
+    Atspi.set_timeout(1000, 1000)
+    with contextlib.suppress(GLib.GError):
+        press(window, "Выход")
+    press(app, "Да")
+    noted = game.communicate(timeout=60)[1]
+    written = [os.path.join(d, f) for d, _, files in os.walk(run.folder) for f in files if f == "tarmelon.dat"]
+    if game.returncode != 0 or not re.search(": no-such-option, stray$", noted, re.MULTILINE) or written != [records]:
+        fail(f"status {game.returncode}, said {noted!r}; tarmelon.dat written as {written}, not only as {records}")
+    print("no display: one line, status 1; on Wayland: unknown options noted, dealt, records kept, ended with status 0")
 
 
 if __name__ == "__main__":
     private_session()
-    test = {"orca": orca, "wayland": wayland, "startup": startup}[sys.argv[1]]
+    test = {"orca": orca, "wayland": wayland}[sys.argv[1]]
     try:
-        test(os.path.abspath(sys.argv[2]), *sys.argv[3:])
+        with Run() as run:
+            test(run, os.path.abspath(sys.argv[2]), *sys.argv[3:])
     except SystemExit as failed:
-        # Orca 48 now and then loses one event of a burst of keys and events
-        # (seen about once in six games): a second game, from the start,
-        # before the test fails.
+        # Orca 48 now and then loses one event of a burst of keys and events (seen about once in six games): a
+        # second game, from the start, before the test fails.
         if test is not orca or not str(failed.code).startswith("FAIL"):
             raise
         print(failed.code, "(first game; playing a second)", file=sys.stderr)
-        test(os.path.abspath(sys.argv[2]))
+        with Run() as run:
+            test(run, os.path.abspath(sys.argv[2]))

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# What a desktop and Debian get of the game. scripts/package builds the
-# packages; tarmelon holds the files the install rules name (the program in
-# games/); its desktop entry and metadata are valid and name each other;
-# lintian has nothing to say of any package. A second build, in a directory
-# whose path differs in length and depth, gives the same binary packages.
-# Usage: tst_packaging.sh SOURCE_DIR
+# What a desktop and Debian get of the game. scripts/package builds the packages; tarmelon holds the files the install
+# rules name (the program in games/); its desktop entry and metadata are valid and name each other; lintian has
+# nothing to say of any package. A second build, in a directory whose path differs in length and depth, gives the
+# same binary packages. Usage: tst_packaging.sh SOURCE_DIR
 set -euo pipefail
 source=$1 id=org.tarmelon.Tarmelon scratch=$(mktemp -d /tmp/tarmelon-packaging.XXXXXX) failures=0
 trap 'rm -rf "$scratch"' EXIT
@@ -30,20 +28,16 @@ packed=$(cd "$scratch/root/usr" && find . -type f -o -type l | sed 's|^\./||' | 
 desktop=$scratch/root/usr/share/applications/$id.desktop
 metainfo=$scratch/root/usr/share/metainfo/$id.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-# Only the id's capitals are remarked on; renaming it would break installs.
-# AppStream before 1.0 (Debian 12) does not know <developer> yet.
+# Allowed: the id's capitals (renaming it would break installs); <developer>, unknown to Debian 12's AppStream.
 remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1 | grep '^[EWIP]:' \
     | grep -v -e ': cid-contains-uppercase-letter ' -e ': unknown-tag developer$' || true)
 [ -z "$remarks" ] || fail "appstreamcli: $remarks"
-# A desktop matches entry, icon and metadata by these names alone.
-key() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(key Exec)|$(key Icon)|$(key StartupNotify)" = "tarmelon --data-folder|$id|true" ] \
-    || fail "Exec=$(key Exec) Icon=$(key Icon) StartupNotify=$(key StartupNotify)"
+# A desktop matches entry, icon and metadata by these names (tst_wayland and tst_gnome start the game from the entry).
+grep -qx "Icon=$id" "$desktop" || fail "the entry's icon is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
     || fail "metainfo launches no $id.desktop"
-# GNOME's own application search, over the package's files alone, finds the
-# entry by its name and by the words a player looking for a puzzle types, in
-# Russian and in English, whichever the desktop's language.
+# GNOME's own application search, over the package's files alone, finds the entry by its name and by the words a
+# player looking for a puzzle types, in Russian and in English, whichever the desktop's language.
 for locale in ru_RU.UTF-8 C.UTF-8; do
     missed=$(env -i HOME="$scratch" XDG_DATA_HOME="$scratch/none" XDG_DATA_DIRS="$scratch/root/usr/share" \
         LC_ALL=$locale /usr/bin/python3 -c '

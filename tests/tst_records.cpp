@@ -57,7 +57,7 @@ static QByteArray OnDisk(const QString &path)
 
 // Where the records file is, and what stands at its path, for a win over what stands there.
 enum class Folder { Own, ReadOnly, FullDisk, FullDiskBarTheLock, OthersLink, OthersLinkWhileNaming, OtherEncoding };
-enum class Stands { File, ReadOnlyFile, Nothing, HugeFile, Pipe, LinkToFile, Directory };
+enum class Stands { File, ReadOnlyFile, Nothing, HugeFile, Pipe, LinkToZero, LinkToFile, Directory };
 // A win over what stands there: the boxes after the name box (none: saved), the reason told in the last.
 struct Over { Folder folder; Stands stands; int messages; QString reason; };
 // A win in the time of a table entry "seconds:name", another game's file put in place while the name box is
@@ -106,7 +106,7 @@ private slots:
         row("below another game's equal row entered meanwhile, the names shown as they are", "700:<b>Ann</b>&amp;",
             Image("500 600 700:<b>Ann</b>&amp; 800 900 1000 1100 1200 1300 1400"),
             "500 600 700:<b>Ann</b>&amp; 700:<b>Ann</b>&amp; 800 900 1000 1100 1200 1300", 4);
-        row("1399 s: place 10", "1399:Ann", none, "500 600 700 800 900 1000 1100 1200 1300 1399:Ann", 10);
+        row("1399 s: place 10", "1399:Ёжик", none, "500 600 700 800 900 1000 1100 1200 1300 1399:Ёжик", 10);
         row("'?' for what the code page lacks, cut to 126 bytes", "50:Li李😀ok" + QString(200, 'x'), none,
             "50:Li??ok" + QString(120, 'x') + " 500 600 700 800 900 1000 1100 1200 1300", 1);
         row("control characters typed or read become spaces", "650:Ann\nB\t\x1a\u0085ob",
@@ -172,6 +172,7 @@ private slots:
         using enum Stands;
         // Read, then not saved: what is not a table, left as it is.
         row("pipe", Own, Pipe, 2, "");
+        row("link to /dev/zero", Own, LinkToZero, 2, "");
         row("20 MB file", Own, HugeFile, 2, "");
         // Saved, or warned of with the reason.
         row("link to a records file", Own, LinkToFile, 0, "");
@@ -218,8 +219,8 @@ private slots:
         }
         if (stands == Stands::Pipe)
             QCOMPARE(::mkfifo(QFile::encodeName(RecordsPath()), 0600), 0);
-        else if (stands == Stands::LinkToFile)
-            QVERIFY(QFile::link("real.dat", RecordsPath()));
+        else if (stands == Stands::LinkToZero || stands == Stands::LinkToFile)
+            QVERIFY(QFile::link(stands == Stands::LinkToZero ? "/dev/zero" : "real.dat", RecordsPath()));
         else if (stands == Stands::Directory)
             QVERIFY(QDir().mkpath(RecordsPath() + "/keep"));
         // 15 pages: no copy fits in the 8 left on the small disk.

@@ -222,9 +222,11 @@ private slots:
         KeepRecordsIn("/proc/tarmelon"); // no folder can be made there: warned, the records stay where they were
         QCOMPARE(std::tuple(int(InitialSpheres), DataDir, int(window.dialogs.size())), std::tuple(24, dir.path(), 1));
         window.answers = QList<Box::Button>(5, Box::No); // five exit questions, each leaving no panel shown
-        for (int command : {1, 1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 4, 3, 3, 4, 4, 1, 4}) { // each after each
+        // Each after each; only the records stop the clock a game started, not the help or the exit question.
+        for (int command : {1, 1, 2, 1, 3, 1, 4, 2, 2, 3, 2, 4, 3, 3, 4, 4, 1, 4}) {
+            const int clock = command == 1 ? 1000 : command == 2 ? 0 : window.clockInterval;
             ToolbarClick(command);
-            QCOMPARE(window.shownPanel(), command % 4);
+            QCOMPARE(std::pair(window.shownPanel(), window.clockInterval), std::pair(command % 4, clock));
         }
         const Dialog question = window.dialogs.last();
         QCOMPARE(std::tuple(question.text, question.title, question.buttons, question.icon, window.endedWith),

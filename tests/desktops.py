@@ -11,8 +11,7 @@ import shutil
 import subprocess
 import sys
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source, which tst_packaging packs
-import gi  # noqa: E402
+import gi
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402

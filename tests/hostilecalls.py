@@ -10,11 +10,10 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source, which tst_packaging packs
-from realprogram import (environment, fail, find, focused_game, press, private_session, Run,  # noqa: E402
+from realprogram import (environment, fail, find, focused_game, press, private_session, Run,
                          wait_for, win_by_keys)
-import pyatspi  # noqa: E402
-from gi.repository import Gio, GLib  # noqa: E402
+import pyatspi
+from gi.repository import Gio, GLib
 
 HUGE, LOW = 2**31 - 1, -2**31
 # Past each end of the board (8 x 8, 64 cells), the records (10 x 2, 20 cells) and any count.

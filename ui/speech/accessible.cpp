@@ -74,7 +74,6 @@ public:
     {
         return Ask(&QAccessibleInterface::interface_cast, nullptr, type);
     }
-
 };
 
 // The object itself for its stand-in.

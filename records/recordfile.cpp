@@ -18,6 +18,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tarmelon::recordfile {
@@ -27,6 +28,21 @@ namespace {
 constexpr int LockWaitMs = 2000;
 
 QString Busy() { return QStringLiteral("Файл рекордов занят другой запущенной игрой."); }
+
+// The system's words for `code`, but a full disk in the player's own: the
+// system may say it in English, or Qt "Unknown error".
+QString Reason(int code)
+{
+    return code == ENOSPC || code == EDQUOT ? QStringLiteral("На диске с файлом рекордов не осталось места.")
+                                            : qt_error_string(code);
+}
+
+// Whether the file system holding `folder` has no room for one more file.
+bool Full(const QString &folder)
+{
+    struct statvfs room {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &room) == 0 && (room.f_bavail == 0 || room.f_favail == 0);
+}
 
 QByteArray Native(const QString &path) { return QFile::encodeName(path); }
 
@@ -111,7 +127,7 @@ QString WriteAtomically(const QString &target, const QByteArray &image, int perm
     // Told by errno: Qt says only "Unknown error" of a full disk.
     if (file.write(image) != image.size() || !file.flush() || ::fchmod(file.handle(), mode_t(permissions)) != 0
         || ::fdatasync(file.handle()) != 0 || ::rename(Native(file.fileName()).constData(), Native(target).constData()) != 0)
-        return qt_error_string(errno);
+        return Reason(errno);
     file.setAutoRemove(false);
     return {};
 }
@@ -173,8 +189,8 @@ QString UpdateInPlace(const QString &target, const Change &change)
     if (!changed)
         return {};
     if (!file.seek(0) || file.write(*changed) != changed->size() || !file.flush())
-        return file.errorString();
-    return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
+        return errno == ENOSPC || errno == EDQUOT ? Reason(errno) : file.errorString();
+    return ::fsync(file.handle()) == 0 ? QString() : Reason(errno);
 }
 
 } // namespace
@@ -211,7 +227,10 @@ QString Update(const ReadResult &read, const Change &change)
         switch (lock.error()) {
         case QLockFile::PermissionError: return UpdateInPlace(target, change);
         case QLockFile::LockFailedError: return Busy();
-        default: return QStringLiteral("Не удалось создать файл блокировки рядом с ним.");
+        // Qt tells no more of why, but the lock's few bytes fail for want of room.
+        default:
+            return Full(QFileInfo(target).path()) ? Reason(ENOSPC)
+                                                  : QStringLiteral("Не удалось создать файл блокировки рядом с ним.");
         }
     }
     // Whoever might swap the file ignores the lock: the path is followed anew.

@@ -179,8 +179,10 @@ private slots:
         row("read-only directory with a writable file", ReadOnly, File, 0, "");
         row("read-only directory with a read-only file", ReadOnly, ReadOnlyFile, 1, qt_error_string(EACCES));
         row("read-only directory with no file", ReadOnly, Nothing, 2, "нельзя записывать"); // defaults, then the record
-        row("full disk with no room for the lock file", FullDisk, File, 1, "блокировки");
-        row("full disk with room for the lock file only", FullDiskBarTheLock, File, 1, qt_error_string(ENOSPC));
+        // A full disk said as the player says it, whether the lock or the file found no room.
+        row("full disk with no room for the lock file", FullDisk, File, 1, "На диске с файлом рекордов не осталось места.");
+        row("full disk with room for the lock file only", FullDiskBarTheLock, File, 1,
+            "На диске с файлом рекордов не осталось места.");
         // Whatever fs.protected_symlinks says.
         row("another user's link in a sticky folder", OthersLink, File, 2, "другого пользователя");
         row("another user's link put there while the name box is open", OthersLinkWhileNaming, File, 1,

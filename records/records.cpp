@@ -6,6 +6,7 @@
 #include "game/window.h"
 
 #include <optional>
+#include <utility>
 
 namespace tarmelon {
 
@@ -95,7 +96,35 @@ int Store(const recordfile::ReadResult &read, const std::optional<RecordEntry> &
     return entered;
 }
 
+// The won time at the name box, while it is open.
+struct Naming {
+    recordfile::ReadResult loaded;
+    std::int16_t time;
+};
+std::optional<Naming> naming;
+
+// Enters a won time under the name given for it, into the file as `loaded`
+// read it.
+void EnterWin(const recordfile::ReadResult &loaded, std::int16_t time, const QString &name)
+{
+    // Shown as the file will hold it: one line, cut to its record, '?' for
+    // what the code page lacks.
+    const RecordEntry record{time, recordfile::DecodeName(recordfile::EncodeName(name))};
+    if (loaded.ok) {
+        EnteredPlace = Store(loaded, record);
+    } else {
+        EnteredPlace = Enter(record);
+        Warn(QStringLiteral("Рекорд не сохранён: файл рекордов не удалось прочитать."), loaded.error);
+    }
+}
+
 } // namespace
+
+void EnterWinAtExit(const QString &name)
+{
+    if (const std::optional<Naming> open = std::exchange(naming, std::nullopt))
+        EnterWin(open->loaded, open->time, name);
+}
 
 RecordEntry &Slot(int n)
 {
@@ -133,20 +162,13 @@ void ShowRecords()
         // The time as the search finds it, whatever the clock does meanwhile.
         const std::int16_t time = Game.ElapsedSeconds;
         if (PlaceFor(time) != 0) {
+            naming = Naming{loaded, time};
             const QString name = w.InputBox(
                 QStringLiteral("Введите свое имя"),
                 QStringLiteral("Поздравляем! Вы попали в таблицу рекордов"),
                 QStringLiteral("имя"));
-            // Shown as the file will hold it: one line, cut to its record,
-            // '?' for what the code page lacks.
-            const RecordEntry record{time, recordfile::DecodeName(recordfile::EncodeName(name))};
-            if (loaded.ok) {
-                EnteredPlace = Store(loaded, record);
-            } else {
-                EnteredPlace = Enter(record);
-                Warn(QStringLiteral("Рекорд не сохранён: файл рекордов не удалось прочитать."),
-                     loaded.error);
-            }
+            naming.reset();
+            EnterWin(loaded, time, name);
         }
         Game.SelectState = NothingSelected;
     }

@@ -20,6 +20,11 @@ QString RecordsPath();
 // time of a game just won when it qualifies, and shows the table.
 void ShowRecords();
 
+// The program ends while the name box is open, the handler under it never
+// to go on (the display lost): the won time is entered under `name`, the
+// name typed so far. Nothing when no name box is open.
+void EnterWinAtExit(const QString &name);
+
 // The place (1..10) the last ShowRecords entered a won game's time in; 0
 // when it entered none. A screen reader is told this place, which matching
 // the table's text could not tell apart from an equal row above it.

@@ -51,9 +51,9 @@ class Run(contextlib.ExitStack):
         return process
 
     def xvfb(self):
-        """An X server of its own; its display name once it is ready."""
+        """An X server of its own (as x_server); its display name once it is ready."""
         read_end, write_end = os.pipe()
-        self.start("Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", pass_fds=(write_end,))
+        self.x_server = self.start("Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", pass_fds=(write_end,))
         os.close(write_end)
         return ":" + os.fdopen(read_end).readline().strip()
 

@@ -14,11 +14,13 @@
 #include "game/checked.h"
 #include "game/clock.h"
 #include "game/state.h"
+#include "records/records.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QShortcut>
 #include <QToolBar>
@@ -67,9 +69,29 @@ MainWindow::MainWindow()
     connect(clock_, &QTimer::timeout, this, [] { RunHandler(ClockTick); });
 }
 
+namespace {
+MainWindow *naming = nullptr; // whose name box KeepWinAtExit watches
+} // namespace
+
 MainWindow::~MainWindow()
 {
     AfterEachHandler(nullptr);
+    if (naming == this)
+        naming = nullptr;
+}
+
+void MainWindow::KeepWinAtExit()
+{
+    naming = this;
+    // Registered as the box first opens, the hook runs before anything set
+    // up until then is taken down by the exit.
+    static const bool registered = std::atexit([] {
+        if (naming && naming->nameBox_) {
+            AskToEnd(); // any box after it answered unseen
+            EnterWinAtExit(naming->nameBox_->textValue());
+        }
+    }) == 0;
+    Q_UNUSED(registered);
 }
 
 void MainWindow::BuildTitleScreen()

@@ -68,6 +68,12 @@ private:
     // and the window is active: after a box, not while it is still open.
     void AnnouncePanel();
     void EndOnRequest();
+    // Qt ends the program with exit() when it loses the display (the X
+    // server gone, "The X11 connection broke"), wherever the program stands:
+    // a handler waiting under the name box would never go on. At such an
+    // exit the won time is entered under the name typed so far, as for a
+    // logout. Called as the name box opens.
+    void KeepWinAtExit();
 
     std::array<ToolbarButton *, 4> buttons_{};
     std::array<QFrame *, 3> panels_{}; // Frame1 board, Frame2 records, Frame3 help

@@ -63,6 +63,7 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     // Before typing a name, the player who cannot see the clock hears the time.
     dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
     nameBox_ = &dialog;
+    KeepWinAtExit();
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     nameBox_ = nullptr;
     return name;

@@ -5,11 +5,14 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace tarmelon {
@@ -18,47 +21,87 @@ namespace {
 
 // Where Qt's bridge answers for every accessible object.
 const QString Tree = QStringLiteral("/org/a11y/atspi/accessible");
+const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-// The arguments each method takes, as AT-SPI defines them; a call with
-// other arguments is refused. Methods not named here pass as they come.
-const QHash<QString, QString> &Signatures()
+// What AT-SPI defines of one interface: each method with the arguments it
+// takes, and each property with the type it is set to, empty for one that
+// is only read.
+struct Defined {
+    QHash<QString, QString> methods;
+    QHash<QString, QString> properties;
+};
+
+using Names = std::initializer_list<std::pair<const char *, const char *>>;
+
+const QHash<QString, Defined> &AtSpi()
 {
-    static const QHash<QString, QString> signatures = [] {
-        QHash<QString, QString> all;
-        const auto add = [&all](const char *interface, std::initializer_list<std::pair<const char *, const char *>> methods) {
+    static const QHash<QString, Defined> interfaces = [] {
+        QHash<QString, Defined> all;
+        const auto add = [&all](const char *name, Names methods, Names properties) {
+            Defined &defined = all[QLatin1String("org.a11y.atspi.") + QLatin1String(name)];
             for (const auto &[method, signature] : methods)
-                all.insert(QLatin1String(interface) + QLatin1Char('.') + QLatin1String(method), QLatin1String(signature));
+                defined.methods.insert(QLatin1String(method), QLatin1String(signature));
+            for (const auto &[property, settable] : properties)
+                defined.properties.insert(QLatin1String(property), QLatin1String(settable));
         };
-        add("org.freedesktop.DBus.Properties", {{"Get", "ss"}, {"Set", "ssv"}, {"GetAll", "s"}});
-        add("org.a11y.atspi.Accessible", {{"GetChildAtIndex", "i"}});
-        add("org.a11y.atspi.Action", {{"GetDescription", "i"}, {"GetName", "i"}, {"GetLocalizedName", "i"},
-                                      {"GetKeyBinding", "i"}, {"DoAction", "i"}});
-        add("org.a11y.atspi.Application", {{"GetLocale", "u"}, {"RegisterEventListener", "s"},
-                                           {"DeregisterEventListener", "s"}});
-        add("org.a11y.atspi.Component", {{"Contains", "iiu"}, {"GetAccessibleAtPoint", "iiu"}, {"GetExtents", "u"},
-                                         {"GetPosition", "u"}, {"SetExtents", "iiiiu"}, {"SetPosition", "iiu"},
-                                         {"SetSize", "ii"}, {"ScrollTo", "u"}, {"ScrollToPoint", "uii"}});
-        add("org.a11y.atspi.EditableText", {{"SetTextContents", "s"}, {"InsertText", "isi"}, {"CopyText", "ii"},
-                                            {"CutText", "ii"}, {"DeleteText", "ii"}, {"PasteText", "i"}});
-        add("org.a11y.atspi.Selection", {{"GetSelectedChild", "i"}, {"SelectChild", "i"}, {"DeselectSelectedChild", "i"},
-                                         {"IsChildSelected", "i"}, {"DeselectChild", "i"}});
-        add("org.a11y.atspi.Table", {{"GetAccessibleAt", "ii"}, {"GetIndexAt", "ii"}, {"GetRowAtIndex", "i"},
-                                     {"GetColumnAtIndex", "i"}, {"GetRowDescription", "i"}, {"GetColumnDescription", "i"},
-                                     {"GetRowExtentAt", "ii"}, {"GetColumnExtentAt", "ii"}, {"GetRowHeader", "i"},
-                                     {"GetColumnHeader", "i"}, {"IsRowSelected", "i"}, {"IsColumnSelected", "i"},
-                                     {"IsSelected", "ii"}, {"AddRowSelection", "i"}, {"AddColumnSelection", "i"},
-                                     {"RemoveRowSelection", "i"}, {"RemoveColumnSelection", "i"},
-                                     {"GetRowColumnExtentsAtIndex", "i"}});
-        add("org.a11y.atspi.Text", {{"GetStringAtOffset", "iu"}, {"GetTextBeforeOffset", "iu"}, {"GetTextAtOffset", "iu"},
-                                    {"GetTextAfterOffset", "iu"}, {"GetText", "ii"}, {"SetCaretOffset", "i"},
-                                    {"GetCharacterAtOffset", "i"}, {"GetAttributeValue", "is"}, {"GetAttributes", "i"},
-                                    {"GetCharacterExtents", "iu"}, {"GetOffsetAtPoint", "iiu"}, {"GetSelection", "i"},
-                                    {"AddSelection", "ii"}, {"RemoveSelection", "i"}, {"SetSelection", "iii"},
-                                    {"GetRangeExtents", "iiu"}, {"GetBoundedRanges", "iiiiuuu"}, {"GetAttributeRun", "ib"},
-                                    {"ScrollSubstringTo", "iiu"}, {"ScrollSubstringToPoint", "iiuii"}});
+        add("Accessible",
+            {{"GetChildAtIndex", "i"}, {"GetChildren", ""}, {"GetIndexInParent", ""}, {"GetRelationSet", ""},
+             {"GetRole", ""}, {"GetRoleName", ""}, {"GetLocalizedRoleName", ""}, {"GetState", ""},
+             {"GetAttributes", ""}, {"GetApplication", ""}, {"GetInterfaces", ""}},
+            {{"Name", ""}, {"Description", ""}, {"Parent", ""}, {"ChildCount", ""}, {"Locale", ""},
+             {"AccessibleId", ""}, {"HelpText", ""}});
+        add("Action",
+            {{"GetDescription", "i"}, {"GetName", "i"}, {"GetLocalizedName", "i"}, {"GetKeyBinding", "i"},
+             {"GetActions", ""}, {"DoAction", "i"}},
+            {{"NActions", ""}});
+        add("Application",
+            {{"GetLocale", "u"}, {"RegisterEventListener", "s"}, {"DeregisterEventListener", "s"},
+             {"GetApplicationBusAddress", ""}},
+            {{"ToolkitName", ""}, {"Version", ""}, {"AtspiVersion", ""}, {"Id", "i"}});
+        add("Component",
+            {{"Contains", "iiu"}, {"GetAccessibleAtPoint", "iiu"}, {"GetExtents", "u"}, {"GetPosition", "u"},
+             {"GetSize", ""}, {"GetLayer", ""}, {"GetMDIZOrder", ""}, {"GrabFocus", ""}, {"GetAlpha", ""},
+             {"SetExtents", "iiiiu"}, {"SetPosition", "iiu"}, {"SetSize", "ii"}, {"ScrollTo", "u"},
+             {"ScrollToPoint", "uii"}},
+            {});
+        add("EditableText",
+            {{"SetTextContents", "s"}, {"InsertText", "isi"}, {"CopyText", "ii"}, {"CutText", "ii"},
+             {"DeleteText", "ii"}, {"PasteText", "i"}},
+            {});
+        add("Image", {{"GetImageExtents", "u"}, {"GetImagePosition", "u"}, {"GetImageSize", ""}},
+            {{"ImageDescription", ""}, {"ImageLocale", ""}});
+        add("Selection",
+            {{"GetSelectedChild", "i"}, {"SelectChild", "i"}, {"DeselectSelectedChild", "i"},
+             {"IsChildSelected", "i"}, {"SelectAll", ""}, {"ClearSelection", ""}, {"DeselectChild", "i"}},
+            {{"NSelectedChildren", ""}});
+        add("Table",
+            {{"GetAccessibleAt", "ii"}, {"GetIndexAt", "ii"}, {"GetRowAtIndex", "i"}, {"GetColumnAtIndex", "i"},
+             {"GetRowDescription", "i"}, {"GetColumnDescription", "i"}, {"GetRowExtentAt", "ii"},
+             {"GetColumnExtentAt", "ii"}, {"GetRowHeader", "i"}, {"GetColumnHeader", "i"},
+             {"GetSelectedRows", ""}, {"GetSelectedColumns", ""}, {"IsRowSelected", "i"},
+             {"IsColumnSelected", "i"}, {"IsSelected", "ii"}, {"AddRowSelection", "i"},
+             {"AddColumnSelection", "i"}, {"RemoveRowSelection", "i"}, {"RemoveColumnSelection", "i"},
+             {"GetRowColumnExtentsAtIndex", "i"}},
+            {{"NRows", ""}, {"NColumns", ""}, {"Caption", ""}, {"Summary", ""}, {"NSelectedRows", ""},
+             {"NSelectedColumns", ""}});
+        add("TableCell", {{"GetRowHeaderCells", ""}, {"GetColumnHeaderCells", ""}, {"GetRowColumnSpan", ""}},
+            {{"ColumnSpan", ""}, {"Position", ""}, {"RowSpan", ""}, {"Table", ""}});
+        add("Text",
+            {{"GetStringAtOffset", "iu"}, {"GetTextBeforeOffset", "iu"}, {"GetTextAtOffset", "iu"},
+             {"GetTextAfterOffset", "iu"}, {"GetText", "ii"}, {"SetCaretOffset", "i"},
+             {"GetCharacterAtOffset", "i"}, {"GetAttributeValue", "is"}, {"GetAttributes", "i"},
+             {"GetDefaultAttributes", ""}, {"GetDefaultAttributeSet", ""}, {"GetCharacterExtents", "iu"},
+             {"GetOffsetAtPoint", "iiu"}, {"GetNSelections", ""}, {"GetSelection", "i"}, {"AddSelection", "ii"},
+             {"RemoveSelection", "i"}, {"SetSelection", "iii"}, {"GetRangeExtents", "iiu"},
+             {"GetBoundedRanges", "iiiiuuu"}, {"GetAttributeRun", "ib"}, {"ScrollSubstringTo", "iiu"},
+             {"ScrollSubstringToPoint", "iiuii"}},
+            {{"CharacterCount", ""}, {"CaretOffset", ""}});
+        add("Value", {},
+            {{"MinimumValue", ""}, {"MaximumValue", ""}, {"MinimumIncrement", ""}, {"CurrentValue", "d"},
+             {"Text", ""}});
         return all;
     }();
-    return signatures;
+    return interfaces;
 }
 
 // Which arguments of a text method are offsets into the text.
@@ -93,6 +136,12 @@ QAccessibleInterface *Target(const QString &path)
 
 bool Within(qint64 value, qint64 count) { return value >= 0 && value < count; }
 
+// A call refused: the D-Bus error and why.
+struct Refused {
+    QDBusError::ErrorType error = QDBusError::InvalidArgs;
+    QString why; // empty: let through
+};
+
 // Why a table's call is refused: a row, column or index outside the table,
 // whose cell Qt's bridge would take without looking.
 QString TableRefusal(QAccessibleInterface *target, const QString &method, const QList<QVariant> &arguments)
@@ -114,22 +163,58 @@ QString TableRefusal(QAccessibleInterface *target, const QString &method, const 
     return {};
 }
 
-// Why a text's call is refused: an offset outside the text. The end of a
-// range may be -1, for "to the end".
+// Why a text's call is refused: an offset outside the text, or a boundary
+// or granularity AT-SPI does not name. The end of a range may be -1, for
+// "to the end".
 QString TextRefusal(QAccessibleInterface *target, const QString &method, const QList<QVariant> &arguments)
 {
     QAccessibleTextInterface *text = target ? target->textInterface() : nullptr;
     if (!text)
-        return {};
+        return QStringLiteral("no text");
     const qint64 count = text->characterCount();
-    const QList<int> offsets = OffsetArguments(method);
-    for (int i : offsets) {
+    for (int i : OffsetArguments(method)) {
         const qint64 offset = arguments.at(i).toInt();
         const bool wholeText = method == QLatin1String("GetText") && i == 1 && offset == -1;
         if (!wholeText && !Within(offset, count + 1))
             return QStringLiteral("offset outside the text");
     }
+    // Character, word start and end, sentence start and end, line start and
+    // end; for a string, character, word, sentence, line and paragraph.
+    const uint most = method == QLatin1String("GetStringAtOffset") ? 4 : 6;
+    if (method.endsWith(QLatin1String("Offset")) && arguments.size() == 2 && arguments.at(1).toUInt() > most)
+        return QStringLiteral("no such boundary");
     return {};
+}
+
+// The word (character, sentence) at an offset, as Qt's text code finds it:
+// from the last edge of one at or before the offset to the next edge after
+// that. Qt's own loop spins for ever where no edge lies ahead (a text of
+// spaces, the text's end); this one stops at the text's ends. At the very
+// end of a text the last one is meant (a screen reader's "say word" after
+// typing). Answers as Qt's bridge does: the text, its start and its end.
+QVariantList TextAt(const QString &text, int offset, uint boundary)
+{
+    const qsizetype size = text.size();
+    if (size == 0 || (boundary == 0 && offset == size))
+        return {QString(), -1, -1};
+    const auto kind = boundary == 0 ? QTextBoundaryFinder::Grapheme
+                      : boundary <= 2 ? QTextBoundaryFinder::Word
+                                      : QTextBoundaryFinder::Sentence;
+    QTextBoundaryFinder finder(kind, text);
+    const auto edge = [&finder] {
+        return bool(finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem));
+    };
+    finder.setPosition(std::min<qsizetype>(offset, size - 1));
+    while (finder.position() > 0 && !edge())
+        finder.toPreviousBoundary();
+    const qsizetype start = std::max<qsizetype>(finder.position(), 0);
+    qsizetype end = size;
+    while (finder.toNextBoundary() >= 0 && finder.position() < size)
+        if (edge()) {
+            end = finder.position();
+            break;
+        }
+    return {text.mid(start, end - start), int(start), int(end)};
 }
 
 // Stands where Qt's bridge stood on the bus; what it lets through, the
@@ -144,50 +229,120 @@ public:
     {
         if (!bridge)
             return false;
-        const QString refusal = Refusal(message);
-        if (!refusal.isEmpty()) {
-            connection.send(message.createErrorReply(QDBusError::InvalidArgs, refusal));
+        const Refused refused = Judge(message);
+        if (!refused.why.isEmpty()) {
+            connection.send(message.createErrorReply(refused.error, refused.why));
             return true;
         }
-        return bridge->handleMessage(AtTextEnd(message), connection);
+        if (message.interface() == QLatin1String("org.a11y.atspi.Text")
+            && message.member() == QLatin1String("GetTextAtOffset")
+            && message.arguments().at(1).toUInt() <= 4) {
+            QAccessibleTextInterface *text = Target(message.path())->textInterface();
+            connection.send(message.createReply(TextAt(text->text(0, text->characterCount()),
+                                                       message.arguments().at(0).toInt(),
+                                                       message.arguments().at(1).toUInt())));
+            return true;
+        }
+        const bool handled = bridge->handleMessage(Bounded(message), connection);
+        // Qt's bridge takes the application's identity without a word, and
+        // the caller waits for one.
+        if (handled && message.interface() == Properties && message.member() == QLatin1String("Set")
+            && message.arguments().at(0).toString() == QLatin1String("org.a11y.atspi.Application"))
+            connection.send(message.createReply());
+        return handled;
     }
 
 private:
-    // A word, sentence or line at the very end of a text is the last one,
-    // which Qt's text code, asked at the end itself, never finds and spins
-    // for (a screen reader's "say word" after typing).
-    static QDBusMessage AtTextEnd(QDBusMessage message)
+    // Whether the object at `path` offers `interface`, as the bridge tells
+    // a caller that asks.
+    bool Offers(const QString &path, const QString &interface) const
     {
-        const bool at = message.member() == QLatin1String("GetTextAtOffset")
-                        || message.member() == QLatin1String("GetStringAtOffset");
-        if (!at || message.interface() != QLatin1String("org.a11y.atspi.Text"))
-            return message;
-        QAccessibleInterface *target = Target(message.path());
-        QAccessibleTextInterface *text = target ? target->textInterface() : nullptr;
-        QList<QVariant> arguments = message.arguments();
-        if (text && text->characterCount() > 0 && arguments.at(0).toInt() == text->characterCount()) {
-            arguments[0] = text->characterCount() - 1;
-            message.setArguments(arguments);
-        }
-        return message;
+        return bridge->introspect(path).contains(QLatin1String("<interface name=\"") + interface + QLatin1Char('"'));
     }
 
-    static QString Refusal(const QDBusMessage &message)
+    // Only what AT-SPI defines passes, each for an object that offers its
+    // interface: Qt's bridge answers a property's Get or Set as the method
+    // Get<name> or Set<name> with the call's own arguments, and methods it
+    // does not know it may still half answer.
+    Refused Judge(const QDBusMessage &message) const
     {
-        const auto signature = Signatures().constFind(message.interface() + QLatin1Char('.') + message.member());
-        if (signature == Signatures().constEnd())
+        const QString interface = message.interface(), member = message.member();
+        const QList<QVariant> arguments = message.arguments();
+        if (interface == QLatin1String("org.freedesktop.DBus.Introspectable") && member == QLatin1String("Introspect")
+            && message.signature().isEmpty())
             return {};
-        if (message.signature() != *signature)
-            return QStringLiteral("arguments (%1) expected").arg(*signature);
-        // Qt's bridge has no answer for all properties at once, and reads an
-        // argument past the one sent; its bounded ranges it cannot send.
-        if (message.member() == QLatin1String("GetAll") || message.member() == QLatin1String("GetBoundedRanges"))
-            return QStringLiteral("not supported");
-        if (message.interface() == QLatin1String("org.a11y.atspi.Table"))
-            return TableRefusal(Target(message.path()), message.member(), message.arguments());
-        if (message.interface() == QLatin1String("org.a11y.atspi.Text"))
-            return TextRefusal(Target(message.path()), message.member(), message.arguments());
-        return {};
+        QString reached = interface;
+        const Defined *defined = nullptr;
+        if (interface == Properties) {
+            const QString expected = member == QLatin1String("Get")    ? QStringLiteral("ss")
+                                     : member == QLatin1String("Set")  ? QStringLiteral("ssv")
+                                     : member == QLatin1String("GetAll") ? QStringLiteral("s")
+                                                                         : QString();
+            if (expected.isEmpty())
+                return {QDBusError::UnknownMethod, QStringLiteral("no such method")};
+            if (message.signature() != expected)
+                return {QDBusError::InvalidArgs, QStringLiteral("arguments (%1) expected").arg(expected)};
+            // Qt's bridge has no answer for all properties at once.
+            if (member == QLatin1String("GetAll"))
+                return {QDBusError::NotSupported, QStringLiteral("not supported")};
+            reached = arguments.at(0).toString();
+            const auto found = AtSpi().constFind(reached);
+            if (found == AtSpi().constEnd())
+                return {QDBusError::UnknownInterface, QStringLiteral("no such interface")};
+            const auto property = found->properties.constFind(arguments.at(1).toString());
+            if (property == found->properties.constEnd())
+                return {QDBusError::UnknownProperty, QStringLiteral("no such property")};
+            if (member == QLatin1String("Set")) {
+                if (property->isEmpty())
+                    return {QDBusError::PropertyReadOnly, QStringLiteral("read only")};
+                const QMetaType type = qvariant_cast<QDBusVariant>(arguments.at(2)).variant().metaType();
+                if (type != (*property == QLatin1String("i") ? QMetaType::fromType<int>() : QMetaType::fromType<double>()))
+                    return {QDBusError::InvalidArgs, QStringLiteral("a value of type %1 expected").arg(*property)};
+            }
+        } else {
+            const auto found = AtSpi().constFind(interface);
+            if (found == AtSpi().constEnd())
+                return {QDBusError::UnknownInterface, QStringLiteral("no such interface")};
+            const auto signature = found->methods.constFind(member);
+            if (signature == found->methods.constEnd())
+                return {QDBusError::UnknownMethod, QStringLiteral("no such method")};
+            if (message.signature() != *signature)
+                return {QDBusError::InvalidArgs, QStringLiteral("arguments (%1) expected").arg(*signature)};
+            defined = &*found;
+        }
+        if (!Offers(message.path(), reached))
+            return {QDBusError::UnknownInterface, QStringLiteral("the object has no such interface")};
+        if (!defined)
+            return {};
+        // Qt's bridge reads an argument past the ones sent; its bounded
+        // ranges it cannot send.
+        if (member == QLatin1String("GetBoundedRanges"))
+            return {QDBusError::NotSupported, QStringLiteral("not supported")};
+        QAccessibleInterface *target = Target(message.path());
+        QString why;
+        if (interface == QLatin1String("org.a11y.atspi.Table"))
+            why = TableRefusal(target, member, arguments);
+        else if (interface == QLatin1String("org.a11y.atspi.Text")
+                 || interface == QLatin1String("org.a11y.atspi.EditableText"))
+            why = TextRefusal(target, member, arguments);
+        else if (interface == QLatin1String("org.a11y.atspi.Selection") && !arguments.isEmpty()
+                 && !Within(arguments.at(0).toInt(), target ? target->childCount() : 0))
+            why = QStringLiteral("no such child");
+        return {QDBusError::InvalidArgs, why};
+    }
+
+    // A text to insert is as long as it is, whatever length the call gives:
+    // Qt's bridge would first stretch it to that length (2^31 characters,
+    // 4 GiB, for a call's maximum).
+    static QDBusMessage Bounded(QDBusMessage message)
+    {
+        if (message.interface() != QLatin1String("org.a11y.atspi.EditableText")
+            || message.member() != QLatin1String("InsertText"))
+            return message;
+        QList<QVariant> arguments = message.arguments();
+        arguments[2] = int(std::clamp<qsizetype>(arguments.at(2).toInt(), 0, arguments.at(1).toString().size()));
+        message.setArguments(arguments);
+        return message;
     }
 };
 

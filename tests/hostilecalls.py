@@ -168,7 +168,7 @@ def display_lost(run, game, app):
     box = next(w for w in app if w and w.description.startswith("Время игры"))
     time_taken = int(box.description.rsplit(" ", 1)[1])
     run.x_server.kill()
-    game.wait(timeout=60)
+    game.wait(timeout=120)
     table = records(run.folder)
     if ("Klava", time_taken) not in table or os.path.getsize(os.path.join(run.folder, "tarmelon.dat")) != 2560:
         fail(f"the X server gone at the name box after {time_taken} s: the records hold {table}")

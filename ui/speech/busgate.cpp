@@ -272,7 +272,6 @@ private:
             && message.signature().isEmpty())
             return {};
         QString reached = interface;
-        const Defined *defined = nullptr;
         if (interface == Properties) {
             const QString expected = member == QLatin1String("Get")    ? QStringLiteral("ss")
                                      : member == QLatin1String("Set")  ? QStringLiteral("ssv")
@@ -308,11 +307,10 @@ private:
                 return {QDBusError::UnknownMethod, QStringLiteral("no such method")};
             if (message.signature() != *signature)
                 return {QDBusError::InvalidArgs, QStringLiteral("arguments (%1) expected").arg(*signature)};
-            defined = &*found;
         }
         if (!Offers(message.path(), reached))
             return {QDBusError::UnknownInterface, QStringLiteral("the object has no such interface")};
-        if (!defined)
+        if (interface == Properties)
             return {};
         // Qt's bridge reads an argument past the ones sent; its bounded
         // ranges it cannot send.

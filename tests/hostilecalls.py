@@ -28,6 +28,7 @@ VALUES = {"i": INTS, "u": [0, 1, 2, 3, 4, 5, 6, 7, 2**32 - 1], "n": [0, -1], "b"
 # A property set to a value of its type or of another.
 SETS = [GLib.Variant("i", HUGE), GLib.Variant("s", "x" * 300)]
 NO_SUCH = "NoSuchName"
+PROPERTIES = "org.freedesktop.DBus.Properties"
 # What the name box may hold, each asked of at every offset and boundary: spaces, punctuation, one letter, nothing.
 FIELDS = ["", " ", "  ", " Klava", "K", "...", "Klava. Ann!", "Klava"]
 TEXT_AT = ["GetTextAtOffset", "GetTextBeforeOffset", "GetTextAfterOffset", "GetStringAtOffset"]
@@ -101,9 +102,11 @@ def calls(offered, every, length):
     name, and through Properties each of its property and method names and no name, read and set."""
     for interface, (methods, properties) in {**every, "org.a11y.atspi.NoSuchInterface": ({}, [])}.items():
         for method, types in methods.items():
-            if interface in offered and all(t in VALUES for t in types):
+            if not all(t in VALUES for t in types):
+                continue
+            if interface in offered:
                 yield from hostile(interface, method, types, length)
-            elif all(t in VALUES for t in types):
+            else:
                 yield interface, method, GLib.Variant(f"({''.join(types)})", tuple(VALUES[t][0] for t in types)) \
                     if types else None
         for method in ["Get" + p for p in properties] + ["Set" + p for p in properties] + [NO_SUCH]:
@@ -115,12 +118,9 @@ def calls(offered, every, length):
             for value in SETS:
                 yield PROPERTIES, "Set", GLib.Variant("(ssv)", (interface, name, value))
         yield PROPERTIES, "GetAll", GLib.Variant("(s)", (interface,))
-    for method, arguments in (("Get", None), ("Get", GLib.Variant("(s)", ("",))), ("Set", GLib.Variant("(ss)", ("", ""))),
-                              ("GetAll", None), (NO_SUCH, None)):
+    for method, arguments in (("Get", None), ("Get", GLib.Variant("(s)", ("",))), ("GetAll", None), (NO_SUCH, None),
+                              ("Set", GLib.Variant("(ss)", ("", "")))):
         yield PROPERTIES, method, arguments
-
-
-PROPERTIES = "org.freedesktop.DBus.Properties"
 
 
 def field_calls():
@@ -191,7 +191,7 @@ def main(binary, states):
 
                 def answers():
                     try:
-                        return call("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "GetRole")[0] or True
+                        return call("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "GetRole") or True
                     except GLib.Error:
                         return False
                 steps = steps or plan(call, kinds)

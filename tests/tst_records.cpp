@@ -180,9 +180,9 @@ private slots:
         row("read-only directory with a read-only file", ReadOnly, ReadOnlyFile, 1, qt_error_string(EACCES));
         row("read-only directory with no file", ReadOnly, Nothing, 2, "нельзя записывать"); // defaults, then the record
         // A full disk said as the player says it, whether the lock or the file found no room.
-        row("full disk with no room for the lock file", FullDisk, File, 1, "На диске с файлом рекордов не осталось места.");
-        row("full disk with room for the lock file only", FullDiskBarTheLock, File, 1,
-            "На диске с файлом рекордов не осталось места.");
+        const char *const full = "На диске с файлом рекордов не осталось места.";
+        row("full disk with no room for the lock file", FullDisk, File, 1, full);
+        row("full disk with room for the lock file only", FullDiskBarTheLock, File, 1, full);
         // Whatever fs.protected_symlinks says.
         row("another user's link in a sticky folder", OthersLink, File, 2, "другого пользователя");
         row("another user's link put there while the name box is open", OthersLinkWhileNaming, File, 1,

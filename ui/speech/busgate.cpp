@@ -295,7 +295,9 @@ private:
                 if (property->isEmpty())
                     return {QDBusError::PropertyReadOnly, QStringLiteral("read only")};
                 const QMetaType type = qvariant_cast<QDBusVariant>(arguments.at(2)).variant().metaType();
-                if (type != (*property == QLatin1String("i") ? QMetaType::fromType<int>() : QMetaType::fromType<double>()))
+                const QMetaType wanted = *property == QLatin1String("i") ? QMetaType::fromType<int>()
+                                                                         : QMetaType::fromType<double>();
+                if (type != wanted)
                     return {QDBusError::InvalidArgs, QStringLiteral("a value of type %1 expected").arg(*property)};
             }
         } else {

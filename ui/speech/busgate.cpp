@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <initializer_list>
 
 namespace tarmelon {
@@ -234,13 +236,10 @@ public:
             connection.send(message.createErrorReply(refused.error, refused.why));
             return true;
         }
-        if (message.interface() == QLatin1String("org.a11y.atspi.Text")
-            && message.member() == QLatin1String("GetTextAtOffset")
-            && message.arguments().at(1).toUInt() <= 4) {
+        if (const std::optional<uint> boundary = SpinningBoundary(message)) {
             QAccessibleTextInterface *text = Target(message.path())->textInterface();
-            connection.send(message.createReply(TextAt(text->text(0, text->characterCount()),
-                                                       message.arguments().at(0).toInt(),
-                                                       message.arguments().at(1).toUInt())));
+            connection.send(message.createReply(
+                TextAt(text->text(0, text->characterCount()), message.arguments().at(0).toInt(), *boundary)));
             return true;
         }
         const bool handled = bridge->handleMessage(Bounded(message), connection);
@@ -253,6 +252,23 @@ public:
     }
 
 private:
+    // The boundary type of a call for the text at an offset that Qt's bridge
+    // would answer with the loop that spins: a character, word or sentence,
+    // asked by boundary type or by granularity (Qt 6.8). A line Qt finds
+    // without that loop.
+    static std::optional<uint> SpinningBoundary(const QDBusMessage &message)
+    {
+        if (message.interface() != QLatin1String("org.a11y.atspi.Text"))
+            return std::nullopt;
+        const uint asked = message.arguments().value(1).toUInt();
+        if (message.member() == QLatin1String("GetTextAtOffset") && asked <= 4)
+            return asked;
+        // Granularities: character, word, sentence, line, paragraph.
+        if (message.member() == QLatin1String("GetStringAtOffset") && asked <= 2)
+            return std::array<uint, 3>{0, 1, 3}[asked];
+        return std::nullopt;
+    }
+
     // Whether the object at `path` offers `interface`, as the bridge tells
     // a caller that asks.
     bool Offers(const QString &path, const QString &interface) const

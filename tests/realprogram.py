@@ -16,6 +16,9 @@ import time
 
 import pyatspi
 from gi.repository import Atspi, GLib
+from Xlib import X, XK
+import Xlib.display
+from Xlib.ext import xtest
 
 CELL = re.compile(r"^(?:пусто|(красная|синяя) сфера ([1-9]))(?:, выбрана)?$")
 COUNTERS = ("Красных сфер: ", "Синих сфер: ")
@@ -94,7 +97,25 @@ def focused_game(process, env):
     app, window = game_window(process.pid)
     xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True)
     xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
-    return app, window, xdotool
+    return app, window, keyboard(env["DISPLAY"], xdotool)
+
+
+def keyboard(name, xdotool):
+    """xdotool, but its key, keydown and keyup pressing each key's keycode as a keyboard does, with no modifier but
+    those held down: xdotool's own add the modifiers of the level they find the key at (F1 as Alt+F1 with
+    xkb-data 2.48). xdotool still types text, with keys it maps for the letters the keymap lacks."""
+    display = Xlib.display.Display(name)
+    events = {"key": (X.KeyPress, X.KeyRelease), "keydown": (X.KeyPress,), "keyup": (X.KeyRelease,)}
+
+    def send(command, *args):
+        if command not in events:
+            return xdotool(command, *args)
+        for key in args[2:] if args[0] == "--delay" else args:
+            code = display.keysym_to_keycode(XK.string_to_keysym({"ctrl": "Control_L"}.get(key, key)))
+            for event in events[command] if code else fail(f"no key {key} on the keyboard"):
+                xtest.fake_input(display, event, code)
+            display.sync()
+    return send
 
 
 def press(node, name):
@@ -210,7 +231,10 @@ def orca(run, binary):
     # Else Orca starts a speech-dispatcher of its own, with the default audio.
     wait_for("speech-dispatcher", lambda: os.path.exists(socket))
     debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
-    run.start("orca", "-u", os.path.join(home, "orca"), *(["--debug-file", debug] if debug else []), env=env)
+    # Orca 51 keeps its settings under HOME, with no option for a folder of their own.
+    settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
+        ["orca", "--help"], capture_output=True, text=True, env=env).stdout else []
+    run.start("orca", *settings, *(["--debug-file", debug] if debug else []), env=env)
     mark[0] = len(wait_for("Orca", said, seconds=90))
     app, window, xdotool = focused_game(run.start(binary, cwd=run.folder, env=env), env)
     # Each panel is heard, from the title screen and from each other panel.

@@ -133,7 +133,9 @@ def gnome(d):
     # The launch's startup sequence, met at once (Wayland) or once its X11 message comes (XWayland).
     shell(f"""globalThis.spinners = []; const tracker = T.Shell.WindowTracker.get_default(), seen = new Set();
               const watch = s => {{ if (seen.has(s.get_id())) return; seen.add(s.get_id());
-                  s.connect('timeout', () => spinners.push('given up'));
+                  // mutter 18 signals a timeout as any sequence ends, taken over by the window or not: there a
+                  // game that dropped the launch's token shows as a second sequence, its own, ended too.
+                  {"" if version >= 50 else "s.connect('timeout', () => spinners.push('given up'));"}
                   s.connect('complete', () => spinners.push('ended')); }};
               tracker.connect('startup-sequence-changed', (t, s) => watch(s));
               T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop')
@@ -142,9 +144,10 @@ def gnome(d):
               globalThis.seat = T.Clutter.get_default_backend().get_default_seat();
               globalThis.pointer = seat.create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0""")
     wait_for("the game's window", lambda: shell(WINDOW))
-    # An X11 window's startup ends as it is mapped, before the shell places and focuses it.
-    spinner = wait_for("the spinner ended", lambda: shell("spinners"))
+    # An X11 window's startup ends as it is mapped, before the shell places and focuses it; a sequence a game
+    # starts of its own, as it takes the focus.
     opened = wait_for("the window focused", lambda: (w := shell(WINDOW)) and w["focused"] and w, seconds=10)
+    spinner = wait_for("the spinner ended", lambda: shell("spinners"))
     if (opened["entry"], spinner, opened["focused"]) != (f"{ID}.desktop", ["ended"], True):
         fail(f"the window opened as {opened}, its spinner {spinner}")
     # A pointer of the test's own clicks the maximise button of Qt's title bar, the second of three at the

@@ -209,8 +209,9 @@ def orca(run, binary):
     Path(speechd, "modules", "generic.conf").write_text(
         f'GenericExecuteSynth "printf \\\'%s\\\\n\\\' \\\'$DATA\\\' >> {spoken}"\n'
         'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
-    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", DISPLAY=run.xvfb(), QT_QPA_PLATFORM="xcb", HOME=home,
-                      LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_CONFIG_HOME", "XDG_DATA_HOME", DISPLAY=run.xvfb(),
+                      QT_QPA_PLATFORM="xcb", HOME=home, LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8",
+                      GSETTINGS_BACKEND="keyfile")
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     with contextlib.suppress(FileNotFoundError):  # left by a game before
         os.remove(socket)
@@ -231,7 +232,7 @@ def orca(run, binary):
     # Else Orca starts a speech-dispatcher of its own, with the default audio.
     wait_for("speech-dispatcher", lambda: os.path.exists(socket))
     debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
-    # Orca 51 keeps its settings under HOME, with no option for a folder of their own.
+    # Orca 51 has no option for a folder of its settings: its GSettings are kept in a file under HOME.
     settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
         ["orca", "--help"], capture_output=True, text=True, env=env).stdout else []
     run.start("orca", *settings, *(["--debug-file", debug] if debug else []), env=env)

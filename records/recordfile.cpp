@@ -50,7 +50,7 @@ QByteArray Native(const QString &path) { return QFile::encodeName(path); }
 // cannot hang the window, and checks the type of what was opened, not of
 // what stood there a moment before. A link put in the file's place after its
 // name was followed is not opened. Returns errno, or -1 for not a regular
-// file, or 0 when open.
+// file (or one QFile would not take), or 0 when open.
 int OpenRegular(QFile &file, const QString &path, int flags, QString &error)
 {
     const int fd = ::open(Native(path).constData(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
@@ -65,8 +65,12 @@ int OpenRegular(QFile &file, const QString &path, int flags, QString &error)
         error = QStringLiteral("Это не обычный файл.");
         return -1;
     }
-    file.open(fd, flags == O_RDONLY ? QIODevice::ReadOnly : QIODevice::ReadWrite,
-              QFileDevice::AutoCloseHandle);
+    if (!file.open(fd, flags == O_RDONLY ? QIODevice::ReadOnly : QIODevice::ReadWrite,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = file.errorString();
+        return -1;
+    }
     return 0;
 }
 

@@ -52,3 +52,29 @@ build_game() {
         -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" "$@" >/dev/null
     cmake --build "$build_dir" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
+
+# Prints the apt source lines ("deb URI SUITE COMPONENTS", one per line) for
+# Debian release $1, made from this machine's own Debian archives: every
+# archive apt here reads Packages from, its suite names with this machine's
+# codename replaced by $1 (bookworm-security -> $1-security).
+debian_sources() {
+    local codename
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+        awk -v from="$codename" -v to="$1" '
+            $2 == from || index($2, from "-") == 1 {
+                key = $1 " " to substr($2, length(from) + 1)
+                if (!(key in parts)) { order[++n] = key; parts[key] = $3 }
+                else if (index(" " parts[key] " ", " " $3 " ") == 0) parts[key] = parts[key] " " $3
+            }
+            END { for (i = 1; i <= n; i++) print "deb " order[i] " " parts[order[i]] }'
+}
+
+# Exports http_proxy/https_proxy from apt's own proxy setting, when it has
+# one, for the tools that fetch packages outside apt.
+apt_proxy_env() {
+    local P=
+    eval "$(apt-config shell P Acquire::http::Proxy)"
+    [ -n "$P" ] || return 0
+    export http_proxy=$P https_proxy=$P
+}

@@ -93,7 +93,8 @@ WINDOW = f"""(() => {{ const w = {FIND};
     if (!w) return null;
     const app = T.Shell.WindowTracker.get_default().get_window_app(w), r = w.get_frame_rect();
     return {{ entry: app && app.get_id(), frame: [r.x, r.y, r.width, r.height], focused: w.has_focus(),
-              maximised: w.get_maximized() !== 0, maximisable: w.can_maximize(),
+              // is_maximized() from mutter 18 on, get_maximized() before
+              maximised: w.is_maximized ? w.is_maximized() : w.get_maximized() !== 0, maximisable: w.can_maximize(),
               x11: w.get_client_type() === T.Meta.WindowClientType.X11 }}; }})()"""
 
 
@@ -132,18 +133,21 @@ def gnome(d):
     # The launch's startup sequence, met at once (Wayland) or once its X11 message comes (XWayland).
     shell(f"""globalThis.spinners = []; const tracker = T.Shell.WindowTracker.get_default(), seen = new Set();
               const watch = s => {{ if (seen.has(s.get_id())) return; seen.add(s.get_id());
-                  s.connect('timeout', () => spinners.push('given up'));
+                  // mutter 18 signals a timeout as any sequence ends, taken over by the window or not: there a
+                  // game that dropped the launch's token shows as a second sequence, its own, ended too.
+                  {"" if version >= 50 else "s.connect('timeout', () => spinners.push('given up'));"}
                   s.connect('complete', () => spinners.push('ended')); }};
               tracker.connect('startup-sequence-changed', (t, s) => watch(s));
               T.Shell.AppSystem.get_default().lookup_app('{ID}.desktop')
                   .launch(global.get_current_time(), -1, T.Shell.AppLaunchGpu.DEFAULT);
               tracker.get_startup_sequences().forEach(watch);
-              globalThis.pointer = T.Clutter.get_default_backend().get_default_seat()
-                  .create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0""")
+              globalThis.seat = T.Clutter.get_default_backend().get_default_seat();
+              globalThis.pointer = seat.create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0""")
     wait_for("the game's window", lambda: shell(WINDOW))
-    # An X11 window's startup ends as it is mapped, before the shell places and focuses it.
-    spinner = wait_for("the spinner ended", lambda: shell("spinners"))
+    # An X11 window's startup ends as it is mapped, before the shell places and focuses it; a sequence a game
+    # starts of its own, as it takes the focus.
     opened = wait_for("the window focused", lambda: (w := shell(WINDOW)) and w["focused"] and w, seconds=10)
+    spinner = wait_for("the spinner ended", lambda: shell("spinners"))
     if (opened["entry"], spinner, opened["focused"]) != (f"{ID}.desktop", ["ended"], True):
         fail(f"the window opened as {opened}, its spinner {spinner}")
     # A pointer of the test's own clicks the maximise button of Qt's title bar, the second of three at the
@@ -151,7 +155,9 @@ def gnome(d):
     x, y, width, height = opened["frame"]
 
     def click(at_x, at_y):
-        shell(f"pointer.notify_absolute_motion(T.GLib.get_monotonic_time(), {at_x}, {at_y})")
+        # Warped there first: mutter 18 takes a virtual pointer's first absolute move to y = 0.
+        shell(f"seat.warp_pointer({at_x}, {at_y}); pointer.notify_absolute_motion(T.GLib.get_monotonic_time(), "
+              f"{at_x}, {at_y})")
         wait_for("the pointer there", lambda: shell("global.get_pointer().slice(0, 2)") == [at_x, at_y])
         for state in ("PRESSED", "RELEASED"):
             shell(f"pointer.notify_button(T.GLib.get_monotonic_time(), 1, T.Clutter.ButtonState.{state})")

@@ -16,6 +16,9 @@ import time
 
 import pyatspi
 from gi.repository import Atspi, GLib
+from Xlib import X, XK
+import Xlib.display
+from Xlib.ext import xtest
 
 CELL = re.compile(r"^(?:пусто|(красная|синяя) сфера ([1-9]))(?:, выбрана)?$")
 COUNTERS = ("Красных сфер: ", "Синих сфер: ")
@@ -94,7 +97,25 @@ def focused_game(process, env):
     app, window = game_window(process.pid)
     xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True)
     xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
-    return app, window, xdotool
+    return app, window, keyboard(env["DISPLAY"], xdotool)
+
+
+def keyboard(name, xdotool):
+    """xdotool, but its key, keydown and keyup pressing each key's keycode as a keyboard does, with no modifier but
+    those held down: xdotool's own add the modifiers of the level they find the key at (F1 as Alt+F1 with
+    xkb-data 2.48). xdotool still types text, with keys it maps for the letters the keymap lacks."""
+    display = Xlib.display.Display(name)
+    events = {"key": (X.KeyPress, X.KeyRelease), "keydown": (X.KeyPress,), "keyup": (X.KeyRelease,)}
+
+    def send(command, *args):
+        if command not in events:
+            return xdotool(command, *args)
+        for key in args[2:] if args[0] == "--delay" else args:
+            code = display.keysym_to_keycode(XK.string_to_keysym({"ctrl": "Control_L"}.get(key, key)))
+            for event in events[command] if code else fail(f"no key {key} on the keyboard"):
+                xtest.fake_input(display, event, code)
+            display.sync()
+    return send
 
 
 def press(node, name):
@@ -188,8 +209,9 @@ def orca(run, binary):
     Path(speechd, "modules", "generic.conf").write_text(
         f'GenericExecuteSynth "printf \\\'%s\\\\n\\\' \\\'$DATA\\\' >> {spoken}"\n'
         'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
-    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", DISPLAY=run.xvfb(), QT_QPA_PLATFORM="xcb", HOME=home,
-                      LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_CONFIG_HOME", "XDG_DATA_HOME", DISPLAY=run.xvfb(),
+                      QT_QPA_PLATFORM="xcb", HOME=home, LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8",
+                      GSETTINGS_BACKEND="keyfile")
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     with contextlib.suppress(FileNotFoundError):  # left by a game before
         os.remove(socket)
@@ -210,7 +232,10 @@ def orca(run, binary):
     # Else Orca starts a speech-dispatcher of its own, with the default audio.
     wait_for("speech-dispatcher", lambda: os.path.exists(socket))
     debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
-    run.start("orca", "-u", os.path.join(home, "orca"), *(["--debug-file", debug] if debug else []), env=env)
+    # Orca 51 has no option for a folder of its settings: its GSettings are kept in a file under HOME.
+    settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
+        ["orca", "--help"], capture_output=True, text=True, env=env).stdout else []
+    run.start("orca", *settings, *(["--debug-file", debug] if debug else []), env=env)
     mark[0] = len(wait_for("Orca", said, seconds=90))
     app, window, xdotool = focused_game(run.start(binary, cwd=run.folder, env=env), env)
     # Each panel is heard, from the title screen and from each other panel.

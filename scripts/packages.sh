@@ -67,14 +67,17 @@ build_game() {
 # - initial-upload-closes-no-bugs: no bug "ITP: tarmelon" is filed yet; the
 #   upload that has one closes it in debian/changelog.
 # - debian-watch-does-not-check-openpgp-signature: upstream signs no release.
-# - newer-standards-version: where lintian does not know the Policy
-#   debian/control names, as Debian 12's lintian (Policy 4.6.2).
-# - Where lintian asks what an older one forbids, one debian/ serving each:
-#   package-uses-old-debhelper-compat-version, where lintian recommends a
-#   compat level above debian/control's, 13: Debian 12's debhelper has no
-#   14. redundant-priority-optional-field and
-#   redundant-rules-requires-root-no-field: Debian 12's lintian asks for both
-#   fields (recommended-field, silent-on-rules-requiring-root).
+# - Where lintian asks what an older release forbids, one debian/ serving
+#   Debian 12, 13 and testing:
+#   - newer-standards-version, where lintian does not know the Policy
+#     debian/control names, Debian 13's 4.7.2: Debian 12's knows 4.6.2;
+#     out-of-date-standards-version, where it knows newer: testing's.
+#   - package-uses-old-debhelper-compat-version, where lintian recommends a
+#     compat level above debian/control's 13: Debian 12's debhelper has no 14.
+#   - older-debian-watch-file-standard: Debian 12's uscan reads format 4.
+#   - redundant-priority-optional-field, redundant-rules-requires-root-no-field:
+#     Debian 12's and 13's lintian ask for both fields (recommended-field,
+#     silent-on-rules-requiring-root).
 lintian_packages() {
     local data=/usr/share/lintian/data known standards compat suppressed=() tag
     known=$(lintian-explain-tags --list-tags)
@@ -85,6 +88,7 @@ lintian_packages() {
     [ "$(sed -n 's/^recommended=//p' $data/debhelper/compat-level)" -le "$compat" ] \
         || suppressed+=(package-uses-old-debhelper-compat-version)
     for tag in initial-upload-closes-no-bugs debian-watch-does-not-check-openpgp-signature \
+        out-of-date-standards-version older-debian-watch-file-standard \
         redundant-priority-optional-field redundant-rules-requires-root-no-field; do
         grep -qx "$tag" <<<"$known" && suppressed+=("$tag")
     done

@@ -5,10 +5,13 @@
 
 #include "commands.h"
 #include "game/state.h"
+#include "speech/accessible.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSocketNotifier>
 
@@ -27,6 +30,62 @@ static_assert(SameValue(Box::NoIcon, QMessageBox::NoIcon) && SameValue(Box::Warn
               && SameValue(Box::Critical, QMessageBox::Critical)
               && SameValue(Box::Question, QMessageBox::Question));
 
+namespace {
+
+// While a box is open, it answers only keys pressed after it showed: the
+// key that opened it (the Enter of the last move, or the Enter that closed
+// the victory box and opened the name box), held on, and its repeats pass it
+// by. Once those keys are up, a screen reader is told again what the box
+// holds: Orca 48 may read a box out before it gets round to the key that
+// opened it, and then cut it off for that key (input_event.py,
+// KeyboardEvent._present: every key pressed interrupts).
+class FreshKeys : public QObject {
+public:
+    FreshKeys(QWidget *box, const QString &words) : box_(box), held_(KeysDown())
+    {
+        qApp->installEventFilter(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (!held_.isEmpty())
+            OnceKeysUp(this, [this, words] { ReadOut(box_, words); });
+#else
+        // Orca 43 hears of a key from Qt 6.4's bridge before the box opens
+        // (event_manager.py, EventManager._processKeyboardEvent runs as the
+        // key's listener, and cuts speech off then), so it reads the box after.
+        Q_UNUSED(words);
+#endif
+    }
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(receiver);
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !widget
+            || (widget != box_ && !box_->isAncestorOf(widget)))
+            return false;
+        if (event->spontaneous() && QAccessible::isActive()) // seen when Qt hands it on
+            return false;
+        if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            return true;
+        // A held key's release goes on: the keys' watch must see it come up.
+        const int key = KeyCode(event);
+        if (event->type() == QEvent::KeyPress)
+            return held_.contains(key);
+        held_.remove(key);
+        return false;
+    }
+
+private:
+    QWidget *box_;
+    QSet<int> held_;
+};
+
+// A box's title and text as one utterance.
+QString BoxWords(const QString &title, const QString &text)
+{
+    const bool ended = title.endsWith(u'!') || title.endsWith(u'?') || title.endsWith(u'.');
+    return title + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + text;
+}
+
+} // namespace
+
 Box::Button MainWindow::MessageBox(const QString &text, const QString &title, unsigned buttons,
                                    Box::Icon icon)
 {
@@ -43,6 +102,7 @@ Box::Button MainWindow::MessageBox(const QString &text, const QString &title, un
                                        std::pair(QMessageBox::No, QStringLiteral("&Нет"))})
         if (QAbstractButton *shown = box.button(button))
             shown->setText(word);
+    FreshKeys fresh(&box, BoxWords(title, text));
     const auto pressed = static_cast<unsigned>(box.exec());
     if (pressed == Box::Yes || pressed == Box::No)
         return static_cast<Box::Button>(pressed);
@@ -63,6 +123,7 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     // Before typing a name, the player who cannot see the clock hears the time.
     dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
     nameBox_ = &dialog;
+    FreshKeys fresh(&dialog, BoxWords(title, prompt + QStringLiteral(". ") + dialog.accessibleDescription()));
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     nameBox_ = nullptr;
     return name;

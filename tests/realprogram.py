@@ -232,9 +232,12 @@ echo '{DONE}' >> {spoken}
     # Else Orca starts a speech-dispatcher of its own, with the default audio.
     wait_for("speech-dispatcher", lambda: os.path.exists(socket))
     debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
+    if debug:  # and beside it the speech output
+        run.callback(lambda: os.path.exists(spoken) and shutil.copy(spoken, debug + ".spoken"))
     run.start("orca", "-u", os.path.join(home, "orca"), *(["--debug-file", debug] if debug else []), env=env)
     mark[0] = len(wait_for("Orca", said, seconds=90))
-    app, window, xdotool = focused_game(run.start(binary, cwd=run.folder, env=env), env)
+    run.game = run.start(binary, cwd=run.folder, env=env)
+    app, window, xdotool = focused_game(run.game, env)
     # Each panel is heard, from the title screen and from each other panel.
     rows, counts = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: ", "Красных [0-9]+, синих [0-9]+"
     for key, words in (("F1", "Справка"), ("ctrl+n", counts), ("F1", "Справка"), ("ctrl+h", rows),
@@ -335,11 +338,13 @@ def orca_games(binary):
     games, lost, tally = int(os.environ.get("TARMELON_ORCA_GAMES", "1")), [], {}
     for game in range(1, games + 1):
         lost_before = len(lost)
-        try:
-            with Run() as run:
+        with Run() as run:
+            try:
                 orca(run, binary, lost)
-        except SystemExit as failed:
-            lost.append(f"game: {failed.code}")
+            except (SystemExit, Exception) as failed:  # pylint: disable=broad-exception-caught
+                ended = run.game.poll() if hasattr(run, "game") else None
+                lost.append(f"game: {getattr(failed, 'code', repr(failed))}"
+                            + (f"; the game had ended with status {ended}" if ended is not None else ""))
         for word in lost[lost_before:]:
             tally[word.split(":")[0]] = tally.get(word.split(":")[0], 0) + 1
         print(f"game {game} of {games}: {len(lost) - lost_before} lost; so far {tally or 'none lost'}",

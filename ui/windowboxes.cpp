@@ -8,7 +8,6 @@
 #include "speech/accessible.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -36,31 +35,31 @@ namespace {
 // key that opened it (the Enter of the last move, or the Enter that closed
 // the victory box and opened the name box), held on, and its repeats pass it
 // by. Once those keys are up, a screen reader is told again what the box
-// holds: Orca 48 may read a box out before it gets round to the key that
-// opened it, and then cut it off for that key (input_event.py,
-// KeyboardEvent._present: every key pressed interrupts).
+// holds: Orca 48, handling the key that opened the box late, finds the box
+// as the new active window and reads it out, then cuts that off for the same
+// key (input_event_manager.py, InputEventManager.process_keyboard_event, then
+// input_event.py, KeyboardEvent._present: every key pressed interrupts).
 class FreshKeys : public QObject {
 public:
+    // On the box and what it holds, whose filters see a key only once Qt's
+    // bridge to a screen reader has handed it on.
     FreshKeys(QWidget *box, const QString &words) : box_(box), held_(KeysDown())
     {
-        qApp->installEventFilter(this);
+        box->installEventFilter(this);
+        for (QWidget *part : box->findChildren<QWidget *>())
+            part->installEventFilter(this);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         if (!held_.isEmpty())
             OnceKeysUp(this, [this, words] { ReadOut(box_, words); });
 #else
-        // Orca 43 hears of a key from Qt 6.4's bridge before the box opens
-        // (event_manager.py, EventManager._processKeyboardEvent runs as the
-        // key's listener, and cuts speech off then), so it reads the box after.
+        // Qt 6.4 has no announcements, and a stand-in taking the focus, as
+        // ReadOut has it, would take Orca 43's focus off the box's button.
         Q_UNUSED(words);
 #endif
     }
-    bool eventFilter(QObject *receiver, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        auto *widget = qobject_cast<QWidget *>(receiver);
-        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !widget
-            || (widget != box_ && !box_->isAncestorOf(widget)))
-            return false;
-        if (event->spontaneous() && QAccessible::isActive()) // seen when Qt hands it on
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
             return true;

@@ -410,7 +410,12 @@ class KeyWatch : public QObject {
 public:
     using QObject::QObject;
     QSet<int> down;
-    QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    struct Waiting {
+        QPointer<QObject> context;
+        int kind;
+        std::function<void()> then;
+    };
+    QList<Waiting> waiting;
 
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -433,9 +438,9 @@ public:
             this,
             [this] {
                 while (down.isEmpty() && !waiting.isEmpty()) {
-                    auto [context, then] = waiting.takeFirst();
-                    if (context)
-                        then();
+                    const Waiting next = waiting.takeFirst();
+                    if (next.context)
+                        next.then();
                 }
             },
             Qt::QueuedConnection);
@@ -448,18 +453,26 @@ QPointer<KeyWatch> keyWatch;
 
 void WatchKeys()
 {
+    // Before Qt's bridge to a screen reader starts, whose filter then runs
+    // first: while a screen reader listens, the bridge holds each key back
+    // until the screen reader has seen it, then hands it on, and only that
+    // is the key the window acts on.
     if (!keyWatch && qApp) {
         keyWatch = new KeyWatch(qApp);
         qApp->installEventFilter(keyWatch);
     }
 }
 
-void OnceKeysUp(QObject *context, std::function<void()> then)
+void OnceKeysUp(QObject *context, std::function<void()> then, int kind)
 {
-    if (keyWatch && !keyWatch->down.isEmpty())
-        keyWatch->waiting.append({QPointer<QObject>(context), std::move(then)});
-    else
-        then();
+    if (!keyWatch || keyWatch->down.isEmpty())
+        return then();
+    // Keys pressed in a burst (a key held, or Qt's bridge handing on keys it
+    // held back) say only where they ended: each reading would cut off the
+    // one before.
+    if (kind)
+        keyWatch->waiting.removeIf([&](const KeyWatch::Waiting &w) { return w.context == context && w.kind == kind; });
+    keyWatch->waiting.append({QPointer<QObject>(context), kind, std::move(then)});
 }
 
 QSet<int> KeysDown() { return keyWatch ? keyWatch->down : QSet<int>(); }
@@ -468,11 +481,8 @@ int KeyCode(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return -1;
-    // While a screen reader listens, Qt's bridge holds each key back until
-    // the screen reader has seen it, then hands a copy on: the copy is the
-    // key the window acts on.
     const auto *key = static_cast<const QKeyEvent *>(event);
-    if (key->isAutoRepeat() || (event->spontaneous() && QAccessible::isActive()))
+    if (key->isAutoRepeat())
         return -1;
     return key->nativeScanCode() ? static_cast<int>(key->nativeScanCode()) : key->key();
 }
@@ -538,7 +548,7 @@ void ReadOutNow(QWidget *widget, const QString &words)
 void ReadOut(QWidget *widget, const QString &words)
 {
     if (QAccessible::isActive())
-        OnceKeysUp(widget, [widget, words] { ReadOutNow(widget, words); });
+        OnceKeysUp(widget, [widget, words] { ReadOutNow(widget, words); }, 1);
 }
 
 namespace {
@@ -586,10 +596,13 @@ void TellFocusCell(QWidget *board)
 {
     // A screen reader reads the cell only when the cell itself gets the focus;
     // the key that moved it up, or Orca would cut the reading off for it.
-    OnceKeysUp(board, [board] {
-        if (BoardAccessible *table = AccessibleBoard(board); table && board->hasFocus())
-            Send(table->focusChild(), QAccessible::Focus);
-    });
+    OnceKeysUp(
+        board,
+        [board] {
+            if (BoardAccessible *table = AccessibleBoard(board); table && board->hasFocus())
+                Send(table->focusChild(), QAccessible::Focus);
+        },
+        2);
 }
 
 void TellNewsChanged(QWidget *board)

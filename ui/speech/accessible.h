@@ -45,16 +45,24 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 // and that may be after it has begun to say the game's reply to that very
 // key: the reply is lost. So what the game says in reply to a key waits
 // until every key pressed is up again; a reply to a click or to a screen
-// reader's own action goes at once. WatchKeys starts watching the keys the
-// application is given, once, before its window takes any.
+// reader's own action goes at once. Orca 48 cuts speech off for every key
+// pressed (input_event.py, KeyboardEvent._present) as it handles the key
+// (input_event_manager.py, InputEventManager.process_keyboard_event), which
+// it hears from the X server on its own time, after object events it took
+// up before. Orca 43 does the same (event_manager.py,
+// EventManager._processKeyboardEvent) as a listener Qt's bridge waits for,
+// but for 100 ms only (Qt's QSpiApplicationAdaptor::eventFilter). Remove
+// once Orca handles a key before the events the key caused. WatchKeys starts
+// watching the keys the application is given, once, before its window takes
+// any.
 void WatchKeys();
-// `then`, once no key is down (at once if none is), unless `context` is gone.
-void OnceKeysUp(QObject *context, std::function<void()> then);
+// `then`, once no key is down (at once if none is), unless `context` is gone;
+// in place of what waits for the same context of the same kind (not 0).
+void OnceKeysUp(QObject *context, std::function<void()> then, int kind = 0);
 // The keys down now, as KeyCode names them.
 QSet<int> KeysDown();
 // A key event's key, the same for its press and its release; -1 for what is
-// not a key event the window acts on: a repeat of a key held down, or the
-// press a screen reader is yet to see, which Qt hands on afterwards.
+// not a key press or release, or is a repeat of a key held down.
 int KeyCode(const QEvent *event);
 
 // Has a screen reader say `words` of `widget` (a panel, or the board for

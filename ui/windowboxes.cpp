@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -57,23 +58,34 @@ public:
         Q_UNUSED(words);
 #endif
     }
+    // A release Qt's bridge held back for the box is never handed on; once
+    // the next box, if the key opened one, has taken the key as held.
+    ~FreshKeys() override
+    {
+        QTimer::singleShot(0, qApp, [keys = pressed_] { ForgetKeys(keys); });
+    }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
             return true;
-        // A held key's release goes on: the keys' watch must see it come up.
+        // A release goes on: the keys' watch must see it come up.
         const int key = KeyCode(event);
-        if (event->type() == QEvent::KeyPress)
-            return held_.contains(key);
-        held_.remove(key);
+        if (event->type() == QEvent::KeyRelease) {
+            held_.remove(key);
+            pressed_.remove(key);
+            return false;
+        }
+        if (held_.contains(key))
+            return true;
+        pressed_.insert(key);
         return false;
     }
 
 private:
     QWidget *box_;
-    QSet<int> held_;
+    QSet<int> held_, pressed_; // down as the box showed, pressed since
 };
 
 // A box's title and text as one utterance.

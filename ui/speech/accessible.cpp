@@ -477,6 +477,15 @@ void OnceKeysUp(QObject *context, std::function<void()> then, int kind)
 
 QSet<int> KeysDown() { return keyWatch ? keyWatch->down : QSet<int>(); }
 
+void ForgetKeys(const QSet<int> &keys)
+{
+    if (keyWatch && keyWatch->down.intersects(keys)) {
+        keyWatch->down.subtract(keys);
+        if (keyWatch->down.isEmpty())
+            keyWatch->Release();
+    }
+}
+
 int KeyCode(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
@@ -594,15 +603,11 @@ void TellSelectionChanged(QWidget *board, int before, int after)
 
 void TellFocusCell(QWidget *board)
 {
-    // A screen reader reads the cell only when the cell itself gets the focus;
-    // the key that moved it up, or Orca would cut the reading off for it.
-    OnceKeysUp(
-        board,
-        [board] {
-            if (BoardAccessible *table = AccessibleBoard(board); table && board->hasFocus())
-                Send(table->focusChild(), QAccessible::Focus);
-        },
-        2);
+    // A screen reader reads the cell only when the cell itself gets the focus.
+    // At once, not once the key is up: Orca 48, told only where a run of
+    // arrow keys ended, read the cells passed on the way and not that one.
+    if (BoardAccessible *table = AccessibleBoard(board))
+        Send(table->focusChild(), QAccessible::Focus);
 }
 
 void TellNewsChanged(QWidget *board)

@@ -61,6 +61,8 @@ void WatchKeys();
 void OnceKeysUp(QObject *context, std::function<void()> then, int kind = 0);
 // The keys down now, as KeyCode names them.
 QSet<int> KeysDown();
+// Takes `keys` for up, as a box gone takes the keys pressed in it.
+void ForgetKeys(const QSet<int> &keys);
 // A key event's key, the same for its press and its release; -1 for what is
 // not a key press or release, or is a repeat of a key held down.
 int KeyCode(const QEvent *event);

@@ -224,7 +224,7 @@ private slots:
             open();
             return stayed;
         };
-        QVERIFY(heldThroughTheOpening([this] { window->MessageBox("Все сферы удалены", "Победа!", Box::Ok, Box::NoIcon); }));
+        QVERIFY(heldThroughTheOpening([this] { window->MessageBox("Все сферы удалены", "Победа!", Box::Ok, {}); }));
         QString name;
         QVERIFY(heldThroughTheOpening([&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }));
         QCOMPARE(name, "Ann");

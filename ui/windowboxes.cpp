@@ -77,7 +77,9 @@ public:
             pressed_.remove(key);
             return false;
         }
-        if (held_.contains(key))
+        // Held only while still down: a box before this one that the key
+        // answered takes it for up once gone.
+        if (held_.contains(key) && KeysDown().contains(key))
             return true;
         pressed_.insert(key);
         return false;

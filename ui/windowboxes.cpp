@@ -46,6 +46,7 @@ public:
     // bridge to a screen reader has handed it on.
     FreshKeys(QWidget *box, const QString &words) : box_(box), held_(KeysDown())
     {
+        open_.append(this);
         box->installEventFilter(this);
         for (QWidget *part : box->findChildren<QWidget *>())
             part->installEventFilter(this);
@@ -58,11 +59,17 @@ public:
         Q_UNUSED(words);
 #endif
     }
-    // A release Qt's bridge held back for the box is never handed on; once
-    // the next box, if the key opened one, has taken the key as held.
+    // A release Qt's bridge held back for a box gone is never handed on: the
+    // keys pressed in it are taken for up, by the keys' watch and by the box
+    // the key opened, once that one shows.
     ~FreshKeys() override
     {
-        QTimer::singleShot(0, qApp, [keys = pressed_] { ForgetKeys(keys); });
+        open_.removeOne(this);
+        QTimer::singleShot(0, qApp, [keys = pressed_] {
+            ForgetKeys(keys);
+            for (FreshKeys *box : std::as_const(open_))
+                box->held_.subtract(keys);
+        });
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -77,9 +84,7 @@ public:
             pressed_.remove(key);
             return false;
         }
-        // Held only while still down: a box before this one that the key
-        // answered takes it for up once gone.
-        if (held_.contains(key) && KeysDown().contains(key))
+        if (held_.contains(key))
             return true;
         pressed_.insert(key);
         return false;
@@ -88,6 +93,7 @@ public:
 private:
     QWidget *box_;
     QSet<int> held_, pressed_; // down as the box showed, pressed since
+    static inline QList<FreshKeys *> open_;
 };
 
 // A box's title and text as one utterance.

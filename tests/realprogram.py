@@ -22,6 +22,7 @@ from Xlib.ext import xtest
 
 CELL = re.compile(r"^(?:пусто|(красная|синяя) сфера ([1-9]))(?:, выбрана)?$")
 COUNTERS = ("Красных сфер: ", "Синих сфер: ")
+DONE, CUT = "✓ said", "✗ cut"  # the speech output's marks: an utterance said to its end, or cut
 # Qt's Wayland client leaves buffers behind at exit, some in libraries it has already unloaded.
 NO_LEAK_CHECK = os.environ.get("LSAN_OPTIONS", "") + ":detect_leaks=0"
 
@@ -154,7 +155,7 @@ def keys_to(here, there):
 
 def win_by_keys(app, table, xdotool, hear=None):
     """Plays the dealt board to its end by arrow keys and Space, as a player would, up to the victory box, the
-    counters agreeing with the cells; returns the number of moves. With hear(pattern), waiting for a screen
+    counters agreeing with the cells; returns the number of moves. With hear(what, pattern), waiting for a screen
     reader to say it: "where am I" at the start, each cell reached and selected, and each move's news."""
     having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
     won = lambda: any(w and w.name == "Победа!" for w in app)
@@ -163,8 +164,8 @@ def win_by_keys(app, table, xdotool, hear=None):
     wait_for("focus on the top-left cell", lambda: having(pyatspi.STATE_FOCUSED) == [0])
     if hear:
         xdotool("key", "KP_Enter")  # Orca's "where am I"
-        hear(re.escape(table.getChildAtIndex(0).name))
-    hear = hear or (lambda pattern: None)
+        hear("where am I", re.escape(table.getChildAtIndex(0).name))
+    hear = hear or (lambda what, pattern: None)
     here, moves, last = 0, 0, None
     while any(board := read_board(table)):
         if tuple(int(c.name.split(": ")[1]) for c in counters) != spheres(board):
@@ -173,7 +174,7 @@ def win_by_keys(app, table, xdotool, hear=None):
             before, second = last
             stays = bool(board[second])
             appeared = sum(map(bool, board)) - sum(map(bool, before)) + 2 - stays
-            hear(("" if stays else "Обе сферы исчезли. ")
+            hear("move news", ("" if stays else "Обе сферы исчезли. ")
                  + "Появилось сфер: %d. Красных %d, синих %d" % (appeared, *spheres(board)))
         first, second = choose_move(board)
         for cell in (first, second):
@@ -181,23 +182,24 @@ def win_by_keys(app, table, xdotool, hear=None):
             if keys_to(here, cell):
                 xdotool("key", "--delay", "1", *keys_to(here, cell))
                 wait_for(f"focus on cell {cell}", lambda: having(pyatspi.STATE_FOCUSED) == [cell])
-                hear(re.escape(name))
+                hear("cell", re.escape(name))
             here = cell
             xdotool("key", "space")
             # The first press selects; the second combines them and drops the selection, unless the victory box opens.
             wait_for(f"move {moves} from {board}", lambda: having(pyatspi.STATE_SELECTED) == [first]
                      if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
             if cell == first:
-                hear(re.escape(name) + ", выбрана")
+                hear("selection", re.escape(name) + ", выбрана")
         moves, last = moves + 1, (board, second)
     wait_for("victory box", won)
     return moves
 
 
-def orca(run, binary):
+def orca(run, binary, lost):
     """A game won by keys alone in Xvfb under Orca, started as from the menu: at each step Orca says what the focus
     cell holds; each move's result and the counters (agreeing with the cells) are heard, so are the help, where am
-    I, the victory, the name box's time and the place."""
+    I, the victory box, the name box with its time and the place. What Orca never says is added to lost, and the
+    game goes on."""
     home, locales, speechd, spoken = (os.path.join(run.folder, d) for d in ("home", "locale", "speechd", "spoken"))
     for folder in (home, locales, os.path.join(speechd, "modules")):
         os.makedirs(folder)
@@ -206,8 +208,15 @@ def orca(run, binary):
     Path(home, ".libao").write_text("default_driver=null\n")  # the default audio output blocks Orca for ever
     Path(speechd, "speechd.conf").write_text('AudioOutputMethod "libao"\nDefaultModule generic\n'
                                              'AddModule "generic" "sd_generic" "generic.conf"\n')
+    # The synthesizer writes each utterance, takes its time to say it (4 ms a byte: a fast reader's pace) and
+    # writes DONE after it; Orca's interrupt kills it before, and so cuts the utterance.
+    Path(speechd, "say").write_text(f"""printf '%s\\n' "$1" >> {spoken}
+ms=$(($(printf %s "$1" | wc -c) * 4))
+sleep $((ms / 1000)).$(printf %03d $((ms % 1000)))
+echo '{DONE}' >> {spoken}
+""")
     Path(speechd, "modules", "generic.conf").write_text(
-        f'GenericExecuteSynth "printf \\\'%s\\\\n\\\' \\\'$DATA\\\' >> {spoken}"\n'
+        f'GenericExecuteSynth "sh {speechd}/say \\\'$DATA\\\'"\n'
         'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
     env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_CONFIG_HOME", "XDG_DATA_HOME", DISPLAY=run.xvfb(),
                       QT_QPA_PLATFORM="xcb", HOME=home, LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8",
@@ -217,27 +226,43 @@ def orca(run, binary):
         os.remove(socket)
     run.start("openbox", env=env)
     run.start("speech-dispatcher", "-s", "-t", "0", "-C", speechd, "-S", socket, env=env)
-    # What the synthesizer got as Orca says it, an utterance a line, rejoined where it cut an utterance after a sentence
-    # (Orca's own debug file comes in blocks, long after). speech-dispatcher 0.12.0 writes stray bytes after key echoes.
-    said = lambda: (open(spoken, encoding="utf-8", errors="replace").read().replace("\n ", " ").splitlines()
-                    if os.path.exists(spoken) else [])
-    mark = [0]  # utterances heard so far
+    def said():
+        """What the synthesizer said to its end, an utterance a line, rejoined where it cut an utterance after a
+        sentence, CUT for one cut off (Orca's own debug file comes in blocks, long after); up to the utterance
+        being said. speech-dispatcher 0.12.0 writes stray bytes after key echoes."""
+        lines = Path(spoken).read_text(encoding="utf-8", errors="replace").split("\n")[:-1] \
+            if os.path.exists(spoken) else []
+        heard = []
+        for line, after in zip(lines, lines[1:]):
+            if line != DONE:
+                heard.append(line if after == DONE else CUT)
+        return "\n".join(heard).replace("\n ", " ")
+    mark = [0]  # how much of it was heard so far
 
-    def hear(pattern):
-        """Waits for Orca to say what matches, after what it was last heard saying."""
-        def after():
-            lines = said()
-            return next((i + 1 for i in range(mark[0], len(lines)) if re.search(pattern, lines[i])), None)
-        mark[0] = wait_for(f"Orca saying {pattern!r} after {said()[mark[0]:]}", after)
+    def hear(what, pattern):
+        """Waits for Orca to say what matches, after what it was last heard saying (in the same utterance or a
+        later one); its match, or None, counted lost, when Orca never says it."""
+        found = lambda: re.compile(pattern).search(said(), mark[0])
+        try:
+            heard = wait_for(f"Orca saying {pattern!r} ({what})", found)
+        except SystemExit as failed:
+            lost.append(f"{what}: {failed.code}, after {said()[mark[0]:][-300:]!r}")
+            print(lost[-1], file=sys.stderr)
+            return None
+        mark[0] = heard.end()
+        return heard
     # Else Orca starts a speech-dispatcher of its own, with the default audio.
     wait_for("speech-dispatcher", lambda: os.path.exists(socket))
     debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
+    if debug:  # and beside it the speech output
+        run.callback(lambda: os.path.exists(spoken) and shutil.copy(spoken, debug + ".spoken"))
     # Orca 51 has no option for a folder of its settings: its GSettings are kept in a file under HOME.
     settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
         ["orca", "--help"], capture_output=True, text=True, env=env).stdout else []
     run.start("orca", *settings, *(["--debug-file", debug] if debug else []), env=env)
     mark[0] = len(wait_for("Orca", said, seconds=90))
-    app, window, xdotool = focused_game(run.start(binary, cwd=run.folder, env=env), env)
+    run.game = run.start(binary, cwd=run.folder, env=env)
+    app, window, xdotool = focused_game(run.game, env)
     # Each panel is heard, from the title screen and from each other panel.
     rows, counts = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: ", "Красных [0-9]+, синих [0-9]+"
     for key, words in (("F1", "Справка"), ("ctrl+n", counts), ("F1", "Справка"), ("ctrl+h", rows),
@@ -246,15 +271,15 @@ def orca(run, binary):
         # chord would echo after the panel, cutting it off.
         if key.startswith("ctrl+"):
             xdotool("keydown", "ctrl")
-            hear("control")
+            hear("key echo", "control")
         xdotool("key", key.removeprefix("ctrl+"))
         xdotool("keyup", "ctrl")
-        hear(words)
-        if key == "ctrl+n":  # this game's counts, as the counters show them
+        heard = hear("panel", words)
+        if key == "ctrl+n" and heard:  # this game's counts, as the counters show them
             shown = [n.name.split(": ")[1] for n in pyatspi.findAllDescendants(
                 window, lambda n: n.name.startswith(COUNTERS))]
-            if re.findall("[0-9]+", said()[mark[0] - 1]) != shown:
-                fail(f"Orca said {said()[mark[0] - 1]!r} of counters showing {shown}")
+            if re.findall("[0-9]+", heard[0]) != shown:
+                fail(f"Orca said {heard[0]!r} of counters showing {shown}")
     table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
     # The cells, the records table and the help panel stay the objects they are, a game and a win later.
     kept = lambda: [o.path for o in (table, *table, find(window, pyatspi.ROLE_TABLE, "Рекорды"),
@@ -263,11 +288,14 @@ def orca(run, binary):
     moves = win_by_keys(app, table, xdotool, hear)
     # The victory box: Enter on its ОК; then the name box with the time. Meanwhile another game saves the same name
     # (as stored: '?' for what Windows-1251 lacks) and time at place 3: the name typed goes below it.
-    hear("Победа!")
+    hear("victory box", "Победа!")
+    hear("victory box", "Все сферы удалены")
     xdotool("key", "Return")
-    hear("Время игры, секунд: ")
+    name_box = wait_for("name box", lambda: next((w for w in app if w and w.name.startswith("Поздравляем!")), None))
+    time_taken = int(name_box.description.rsplit(" ", 1)[1])
+    hear("name box", "Поздравляем! Вы попали в таблицу рекордов")
+    hear("name box", f"Время игры, секунд: {time_taken}")
     at_name_box = mark[0]
-    time_taken = int(re.search("Время игры, секунд: ([0-9]+)", said()[mark[0] - 1])[1])
     records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]
     Path(run.folder, "tarmelon.dat").write_bytes(
         b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
@@ -275,14 +303,14 @@ def orca(run, binary):
     xdotool("type", "Klava✓")
     # Orca's "say word" with the caret after the last letter: Qt's text code once spun for ever on the word there.
     xdotool("key", "KP_Begin")
-    hear("Klava")
+    hear("say word", "Klava")
     xdotool("key", "Return")
-    hear(f"Ваше место 4: Klava\\S*, {time_taken}")
-    lines = said()
+    hear("records place", f"Ваше место 4: Klava\\S*, {time_taken}")
+    lines = said().splitlines()
     if kept() != objects:
         fail("the board's cells, the records table or the help panel were made anew")
-    if any("1: Зарвел" in line for line in lines[at_name_box:]):
-        fail(f"the table as it was before the win read out: {lines[at_name_box:]}")
+    if "1: Зарвел" in said()[at_name_box:]:
+        fail(f"the table as it was before the win read out: {said()[at_name_box:]}")
     wrong = [line for line in lines if re.search("пусто, выбрана|не выделено|not selected", line)]
     if wrong:
         fail(f"Orca said {len(wrong)} wrong words: {wrong[:5]}")
@@ -329,17 +357,31 @@ def wayland(run, binary, entry):
     print("no display: one line, status 1; on Wayland: unknown options noted, dealt, records kept, ended with status 0")
 
 
+def orca_games(binary):
+    """TARMELON_ORCA_GAMES games under Orca (1 unless set), each from the start: every word of every box, move and
+    selection must reach the speech output. A lost word fails, with no second chance, after the last game."""
+    games, lost, tally = int(os.environ.get("TARMELON_ORCA_GAMES", "1")), [], {}
+    for game in range(1, games + 1):
+        lost_before = len(lost)
+        with Run() as run:
+            try:
+                orca(run, binary, lost)
+            except (SystemExit, Exception) as failed:  # pylint: disable=broad-exception-caught
+                ended = run.game.poll() if hasattr(run, "game") else None
+                lost.append(f"game: {getattr(failed, 'code', repr(failed))}"
+                            + (f"; the game had ended with status {ended}" if ended is not None else ""))
+        for word in lost[lost_before:]:
+            tally[word.split(":")[0]] = tally.get(word.split(":")[0], 0) + 1
+        print(f"game {game} of {games}: {len(lost) - lost_before} lost; so far {tally or 'none lost'}",
+              file=sys.stderr)
+    if lost:
+        fail(f"{len(lost)} words lost in {games} games, {tally}: {lost[:3]}")
+
+
 if __name__ == "__main__":
     private_session()
-    test = {"orca": orca, "wayland": wayland}[sys.argv[1]]
-    try:
+    if sys.argv[1] == "orca":
+        orca_games(os.path.abspath(sys.argv[2]))
+    else:
         with Run() as run:
-            test(run, os.path.abspath(sys.argv[2]), *sys.argv[3:])
-    except SystemExit as failed:
-        # Orca 48 now and then loses one event of a burst of keys and events (seen about once in six games): a
-        # second game, from the start, before the test fails.
-        if test is not orca or not str(failed.code).startswith("FAIL"):
-            raise
-        print(failed.code, "(first game; playing a second)", file=sys.stderr)
-        with Run() as run:
-            test(run, os.path.abspath(sys.argv[2]))
+            wayland(run, os.path.abspath(sys.argv[2]), *sys.argv[3:])

@@ -197,6 +197,39 @@ private slots:
         QVERIFY(records->rowDescription(INT_MAX).isEmpty());
     }
 
+    // Enter held through the last move, its key repeating: neither its repeats nor its release answer the victory
+    // box or the name box after it, which Enter pressed afresh does.
+    void aKeyHeldFromTheBoardAnswersNoBox()
+    {
+        const auto enter = [](QWidget *to, QEvent::Type type, bool repeat) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
+            QApplication::sendEvent(to, &key);
+        };
+        const auto heldThroughTheOpening = [&](const std::function<void()> &open) {
+            enter(window, QEvent::KeyPress, false);
+            bool stayed = false;
+            QTimer::singleShot(0, [&] {
+                QWidget *box = QApplication::activeModalWidget(), *at = box->focusWidget() ? box->focusWidget() : box;
+                if (auto *nameBox = qobject_cast<QInputDialog *>(box))
+                    nameBox->setTextValue("Ann");
+                for (int repeat = 0; repeat < 3; ++repeat)
+                    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress})
+                        enter(at, type, true);
+                enter(at, QEvent::KeyRelease, false);
+                stayed = QApplication::activeModalWidget() == box;
+                enter(at, QEvent::KeyPress, false);
+                if (QApplication::activeModalWidget() == box)
+                    QTest::keyClick(box, Qt::Key_Escape);
+            });
+            open();
+            return stayed;
+        };
+        QVERIFY(heldThroughTheOpening([this] { window->MessageBox("Все сферы удалены", "Победа!", Box::Ok, {}); }));
+        QString name;
+        QVERIFY(heldThroughTheOpening([&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }));
+        QCOMPARE(name, "Ann");
+    }
+
     // A logout at the name box enters the won time under the name typed so far, the file whole, then ends;
     // closing the window ends the program at once.
     void aLogoutAtTheNameBoxKeepsTheWinAndClosingTheWindowEnds()

@@ -37,6 +37,7 @@ MainWindow::MainWindow()
     // Before any part of the window meets a screen reader.
     QAccessible::installFactory(AccessibleFactory);
     GuardAccessibilityBus();
+    WatchKeys();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Тармелон"));
     setWindowIcon(ProgramIcon());

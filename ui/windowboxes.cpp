@@ -5,12 +5,15 @@
 
 #include "commands.h"
 #include "game/state.h"
+#include "speech/accessible.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -26,6 +29,81 @@ static_assert(SameValue(Box::NoIcon, QMessageBox::NoIcon) && SameValue(Box::Warn
               && SameValue(Box::Information, QMessageBox::Information)
               && SameValue(Box::Critical, QMessageBox::Critical)
               && SameValue(Box::Question, QMessageBox::Question));
+
+namespace {
+
+// While a box is open, it answers only keys pressed after it showed: the
+// key that opened it (the Enter of the last move, or the Enter that closed
+// the victory box and opened the name box), held on, and its repeats pass it
+// by. Once those keys are up, a screen reader is told again what the box
+// holds: Orca 48, handling the key that opened the box late, finds the box
+// as the new active window and reads it out, then cuts that off for the same
+// key (input_event_manager.py, InputEventManager.process_keyboard_event, then
+// input_event.py, KeyboardEvent._present: every key pressed interrupts).
+class FreshKeys : public QObject {
+public:
+    // On the box and what it holds, whose filters see a key only once Qt's
+    // bridge to a screen reader has handed it on.
+    FreshKeys(QWidget *box, const QString &words) : box_(box), held_(KeysDown())
+    {
+        open_.append(this);
+        box->installEventFilter(this);
+        for (QWidget *part : box->findChildren<QWidget *>())
+            part->installEventFilter(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (!held_.isEmpty())
+            OnceKeysUp(this, [this, words] { ReadOut(box_, words); });
+#else
+        // Qt 6.4 has no announcements, and a stand-in taking the focus, as
+        // ReadOut has it, would take Orca 43's focus off the box's button.
+        Q_UNUSED(words);
+#endif
+    }
+    // A release Qt's bridge held back for a box gone is never handed on: the
+    // keys pressed in it are taken for up, by the keys' watch and by the box
+    // the key opened, once that one shows.
+    ~FreshKeys() override
+    {
+        open_.removeOne(this);
+        QTimer::singleShot(0, qApp, [keys = pressed_] {
+            ForgetKeys(keys);
+            for (FreshKeys *box : std::as_const(open_))
+                box->held_.subtract(keys);
+        });
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            return true;
+        // A release goes on: the keys' watch must see it come up.
+        const int key = KeyCode(event);
+        if (event->type() == QEvent::KeyRelease) {
+            held_.remove(key);
+            pressed_.remove(key);
+            return false;
+        }
+        if (held_.contains(key))
+            return true;
+        pressed_.insert(key);
+        return false;
+    }
+
+private:
+    QWidget *box_;
+    QSet<int> held_, pressed_; // down as the box showed, pressed since
+    static inline QList<FreshKeys *> open_;
+};
+
+// A box's title and text as one utterance.
+QString BoxWords(const QString &title, const QString &text)
+{
+    const bool ended = title.endsWith(u'!') || title.endsWith(u'?') || title.endsWith(u'.');
+    return title + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + text;
+}
+
+} // namespace
 
 Box::Button MainWindow::MessageBox(const QString &text, const QString &title, unsigned buttons,
                                    Box::Icon icon)
@@ -43,6 +121,7 @@ Box::Button MainWindow::MessageBox(const QString &text, const QString &title, un
                                        std::pair(QMessageBox::No, QStringLiteral("&Нет"))})
         if (QAbstractButton *shown = box.button(button))
             shown->setText(word);
+    FreshKeys fresh(&box, BoxWords(title, text));
     const auto pressed = static_cast<unsigned>(box.exec());
     if (pressed == Box::Yes || pressed == Box::No)
         return static_cast<Box::Button>(pressed);
@@ -64,6 +143,7 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
     nameBox_ = &dialog;
     KeepWinAtExit();
+    FreshKeys fresh(&dialog, BoxWords(title, prompt + QStringLiteral(". ") + dialog.accessibleDescription()));
     const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     nameBox_ = nullptr;
     return name;

@@ -8,7 +8,9 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -400,6 +402,100 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
     return nullptr;
 }
 
+namespace {
+
+// The keys the window was given and has not yet seen come up, and what waits
+// for them.
+class KeyWatch : public QObject {
+public:
+    using QObject::QObject;
+    QSet<int> down;
+    struct Waiting {
+        QPointer<QObject> context;
+        int kind;
+        std::function<void()> then;
+    };
+    QList<Waiting> waiting;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        const int key = KeyCode(event);
+        if (key >= 0 && event->type() == QEvent::KeyPress)
+            down.insert(key);
+        else if (key >= 0 && event->type() == QEvent::KeyRelease && down.remove(key) && down.isEmpty())
+            Release();
+        else if (event->type() == QEvent::ApplicationStateChange && !down.isEmpty()
+                 && static_cast<QApplicationStateChangeEvent *>(event)->applicationState() != Qt::ApplicationActive) {
+            down.clear(); // a key let go in another window is never seen to come up
+            Release();
+        }
+        return false;
+    }
+    // After the key event that ends the wait is handled.
+    void Release()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                while (down.isEmpty() && !waiting.isEmpty()) {
+                    const Waiting next = waiting.takeFirst();
+                    if (next.context)
+                        next.then();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+QPointer<KeyWatch> keyWatch;
+
+} // namespace
+
+void WatchKeys()
+{
+    // Before Qt's bridge to a screen reader starts, whose filter then runs
+    // first: while a screen reader listens, the bridge holds each key back
+    // until the screen reader has seen it, then hands it on, and only that
+    // is the key the window acts on.
+    if (!keyWatch && qApp) {
+        keyWatch = new KeyWatch(qApp);
+        qApp->installEventFilter(keyWatch);
+    }
+}
+
+void OnceKeysUp(QObject *context, std::function<void()> then, int kind)
+{
+    if (!keyWatch || keyWatch->down.isEmpty())
+        return then();
+    // Keys pressed in a burst (a key held, or Qt's bridge handing on keys it
+    // held back) say only where they ended: each reading would cut off the
+    // one before.
+    if (kind)
+        keyWatch->waiting.removeIf([&](const KeyWatch::Waiting &w) { return w.context == context && w.kind == kind; });
+    keyWatch->waiting.append({QPointer<QObject>(context), kind, std::move(then)});
+}
+
+QSet<int> KeysDown() { return keyWatch ? keyWatch->down : QSet<int>(); }
+
+void ForgetKeys(const QSet<int> &keys)
+{
+    if (keyWatch && keyWatch->down.intersects(keys)) {
+        keyWatch->down.subtract(keys);
+        if (keyWatch->down.isEmpty())
+            keyWatch->Release();
+    }
+}
+
+int KeyCode(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return -1;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->isAutoRepeat())
+        return -1;
+    return key->nativeScanCode() ? static_cast<int>(key->nativeScanCode()) : key->key();
+}
+
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
 
@@ -420,10 +516,10 @@ void GiveFocus(QAccessibleInterface *object)
 } // namespace
 #endif
 
-void ReadOut(QWidget *widget, const QString &words)
+namespace {
+
+void ReadOutNow(QWidget *widget, const QString &words)
 {
-    if (!QAccessible::isActive())
-        return;
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // Told by what holds the focus, the board's focus cell or a button: Orca
     // drops an application's second event of a kind within 0.1 s unless
@@ -435,8 +531,16 @@ void ReadOut(QWidget *widget, const QString &words)
         source = source->focusChild();
     if (!source)
         source = QAccessible::queryAccessibleInterface(widget);
-    if (!words.isEmpty() && source) {
-        QAccessibleAnnouncementEvent announcement(source, words);
+    // No words: a selection, the focus cell's new name. Orca 48 may read
+    // that name as it moves its focus there late, after the key, then cut it
+    // off for the key, and then drop the name's own change as "The new name
+    // matches the old name" (ax_utilities_event.py,
+    // AXUtilitiesEvent.is_presentable_name_change).
+    const QString said = words.isEmpty() && source && source->role() == QAccessible::Cell
+                             ? source->text(QAccessible::Name)
+                             : words;
+    if (!said.isEmpty() && source) {
+        QAccessibleAnnouncementEvent announcement(source, said);
         QAccessible::updateAccessibility(&announcement);
     }
 #else
@@ -446,6 +550,14 @@ void ReadOut(QWidget *widget, const QString &words)
         read = board->focusChild();
     GiveFocus(read);
 #endif
+}
+
+} // namespace
+
+void ReadOut(QWidget *widget, const QString &words)
+{
+    if (QAccessible::isActive())
+        OnceKeysUp(widget, [widget, words] { ReadOutNow(widget, words); }, 1);
 }
 
 namespace {
@@ -492,6 +604,8 @@ void TellSelectionChanged(QWidget *board, int before, int after)
 void TellFocusCell(QWidget *board)
 {
     // A screen reader reads the cell only when the cell itself gets the focus.
+    // At once, not once the key is up: Orca 48, told only where a run of
+    // arrow keys ended, read the cells passed on the way and not that one.
     if (BoardAccessible *table = AccessibleBoard(board))
         Send(table->focusChild(), QAccessible::Focus);
 }

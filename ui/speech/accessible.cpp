@@ -410,6 +410,11 @@ class KeyWatch : public QObject {
 public:
     using QObject::QObject;
     QSet<int> down;
+    // The last key pressed, while it is down: replies wait for that one only,
+    // so that a release never seen (a key let go in another window, one that
+    // Qt's bridge held back for a widget gone) holds nothing up past the next
+    // key.
+    int last = -1;
     struct Waiting {
         QPointer<QObject> context;
         int kind;
@@ -420,13 +425,17 @@ public:
     bool eventFilter(QObject *, QEvent *event) override
     {
         const int key = KeyCode(event);
-        if (key >= 0 && event->type() == QEvent::KeyPress)
+        if (key >= 0 && event->type() == QEvent::KeyPress) {
             down.insert(key);
-        else if (key >= 0 && event->type() == QEvent::KeyRelease && down.remove(key) && down.isEmpty())
-            Release();
-        else if (event->type() == QEvent::ApplicationStateChange && !down.isEmpty()
-                 && static_cast<QApplicationStateChangeEvent *>(event)->applicationState() != Qt::ApplicationActive) {
-            down.clear(); // a key let go in another window is never seen to come up
+            last = key;
+        } else if (key >= 0 && event->type() == QEvent::KeyRelease) {
+            down.remove(key);
+            if (key == last)
+                Release();
+        } else if (event->type() == QEvent::ApplicationStateChange
+                   && static_cast<QApplicationStateChangeEvent *>(event)->applicationState()
+                          != Qt::ApplicationActive) {
+            down.clear();
             Release();
         }
         return false;
@@ -434,10 +443,11 @@ public:
     // After the key event that ends the wait is handled.
     void Release()
     {
+        last = -1;
         QMetaObject::invokeMethod(
             this,
             [this] {
-                while (down.isEmpty() && !waiting.isEmpty()) {
+                while (last < 0 && !waiting.isEmpty()) {
                     const Waiting next = waiting.takeFirst();
                     if (next.context)
                         next.then();
@@ -465,7 +475,7 @@ void WatchKeys()
 
 void OnceKeysUp(QObject *context, std::function<void()> then, int kind)
 {
-    if (!keyWatch || keyWatch->down.isEmpty())
+    if (!keyWatch || keyWatch->last < 0)
         return then();
     // Keys pressed in a burst (a key held, or Qt's bridge handing on keys it
     // held back) say only where they ended: each reading would cut off the
@@ -479,11 +489,11 @@ QSet<int> KeysDown() { return keyWatch ? keyWatch->down : QSet<int>(); }
 
 void ForgetKeys(const QSet<int> &keys)
 {
-    if (keyWatch && keyWatch->down.intersects(keys)) {
-        keyWatch->down.subtract(keys);
-        if (keyWatch->down.isEmpty())
-            keyWatch->Release();
-    }
+    if (!keyWatch)
+        return;
+    keyWatch->down.subtract(keys);
+    if (keyWatch->last >= 0 && keys.contains(keyWatch->last))
+        keyWatch->Release();
 }
 
 int KeyCode(const QEvent *event)

@@ -44,7 +44,7 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 // Orca stops speaking at each key pressed, when it gets round to the key,
 // and that may be after it has begun to say the game's reply to that very
 // key: the reply is lost. So what the game says in reply to a key waits
-// until every key pressed is up again; a reply to a click or to a screen
+// until the key is up again; a reply to a click or to a screen
 // reader's own action goes at once. Orca 48 cuts speech off for every key
 // pressed (input_event.py, KeyboardEvent._present) as it handles the key
 // (input_event_manager.py, InputEventManager.process_keyboard_event), which
@@ -56,7 +56,8 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 // watching the keys the application is given, once, before its window takes
 // any.
 void WatchKeys();
-// `then`, once no key is down (at once if none is), unless `context` is gone;
+// `then`, once the last key pressed is up (at once if it is), unless
+// `context` is gone;
 // in place of what waits for the same context of the same kind (not 0).
 void OnceKeysUp(QObject *context, std::function<void()> then, int kind = 0);
 // The keys down now, as KeyCode names them.
@@ -68,7 +69,7 @@ void ForgetKeys(const QSet<int> &keys);
 int KeyCode(const QEvent *event);
 
 // Has a screen reader say `words` of `widget` (a panel, or the board for
-// its focus cell) once no key is down. Qt 6.8 announces them; a cell's new name it
+// its focus cell) once the last key pressed is up. Qt 6.8 announces them; a cell's new name it
 // hears from the name's change, and with no words it announces the focus
 // cell's name (a selection). Qt 6.4 sends no announcements and Orca 43
 // reads no changed name or description that Qt 6.4 reports; but it reads an

@@ -144,7 +144,11 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     nameBox_ = &dialog;
     KeepWinAtExit();
     FreshKeys fresh(&dialog, BoxWords(title, prompt + QStringLiteral(". ") + dialog.accessibleDescription()));
-    const QString name = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    // Still shown, the box was neither confirmed nor cancelled: its loop was
+    // ended under it, as newer Qt ends every loop when the display is lost.
+    // The name typed so far is the player's, as at a logout.
+    const QString name = confirmed || dialog.isVisible() ? dialog.textValue() : QString();
     nameBox_ = nullptr;
     return name;
 }

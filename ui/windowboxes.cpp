@@ -35,29 +35,27 @@ namespace {
 // While a box is open, it answers only keys pressed after it showed: the
 // key that opened it (the Enter of the last move, or the Enter that closed
 // the victory box and opened the name box), held on, and its repeats pass it
-// by. Once those keys are up, a screen reader is told again what the box
-// holds: Orca 48, handling the key that opened the box late, finds the box
-// as the new active window and reads it out, then cuts that off for the same
-// key (input_event_manager.py, InputEventManager.process_keyboard_event, then
-// input_event.py, KeyboardEvent._present: every key pressed interrupts).
+// by. Once the box is the active window and those keys are up, a screen
+// reader is told again what the box holds. Orca 48, handling the key that
+// opened the box late, finds the box as the new active window and reads it
+// out, then cuts that off for the same key (input_event_manager.py,
+// InputEventManager.process_keyboard_event, then input_event.py,
+// KeyboardEvent._present: every key pressed interrupts). Orca 51 reads keys
+// from the display server itself, so the key may be up before the box
+// shows, and it speaks a dialog that became its focus without the dialog's
+// description (speech_generator.py,
+// SpeechGenerator._generate_accessible_description), where the name box
+// keeps the game's time.
 class FreshKeys : public QObject {
 public:
     // On the box and what it holds, whose filters see a key only once Qt's
     // bridge to a screen reader has handed it on.
-    FreshKeys(QWidget *box, const QString &words) : box_(box), held_(KeysDown())
+    FreshKeys(QWidget *box, const QString &words) : box_(box), words_(words), held_(KeysDown())
     {
         open_.append(this);
         box->installEventFilter(this);
         for (QWidget *part : box->findChildren<QWidget *>())
             part->installEventFilter(this);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        if (!held_.isEmpty())
-            OnceKeysUp(this, [this, words] { ReadOut(box_, words); });
-#else
-        // Qt 6.4 has no announcements, and a stand-in taking the focus, as
-        // ReadOut has it, would take Orca 43's focus off the box's button.
-        Q_UNUSED(words);
-#endif
     }
     // A release Qt's bridge held back for a box gone is never handed on: the
     // keys pressed in it are taken for up, by the keys' watch and by the box
@@ -71,8 +69,16 @@ public:
                 box->held_.subtract(keys);
         });
     }
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (watched == box_ && event->type() == QEvent::WindowActivate && !std::exchange(told_, true))
+            ReadOut(box_, words_);
+#else
+        // Qt 6.4 has no announcements, and a stand-in taking the focus, as
+        // ReadOut has it, would take Orca 43's focus off the box's button.
+        Q_UNUSED(watched);
+#endif
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
@@ -92,6 +98,8 @@ public:
 
 private:
     QWidget *box_;
+    QString words_;
+    bool told_ = false;
     QSet<int> held_, pressed_; // down as the box showed, pressed since
     static inline QList<FreshKeys *> open_;
 };

@@ -198,16 +198,16 @@ private slots:
     }
 
     // Enter held through the last move, its key repeating: neither its repeats nor its release answer the victory
-    // box or the name box after it, which Enter pressed afresh does.
+    // box or the name box after it, which Enter pressed afresh does, its release lost on the way or not.
     void aKeyHeldFromTheBoardAnswersNoBox()
     {
         const auto enter = [](QWidget *to, QEvent::Type type, bool repeat) {
             QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
             QApplication::sendEvent(to, &key);
         };
-        const auto heldThroughTheOpening = [&](const std::function<void()> &open) {
+        const auto heldThroughTheOpening = [&](const std::function<void()> &open, bool releaseLost) {
             enter(window, QEvent::KeyPress, false);
-            bool stayed = false;
+            bool stayed = false, answered = false;
             QTimer::singleShot(0, [&] {
                 QWidget *box = QApplication::activeModalWidget(), *at = box->focusWidget() ? box->focusWidget() : box;
                 if (auto *nameBox = qobject_cast<QInputDialog *>(box))
@@ -215,19 +215,26 @@ private slots:
                 for (int repeat = 0; repeat < 3; ++repeat)
                     for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress})
                         enter(at, type, true);
-                enter(at, QEvent::KeyRelease, false);
+                if (!releaseLost)
+                    enter(at, QEvent::KeyRelease, false);
                 stayed = QApplication::activeModalWidget() == box;
                 enter(at, QEvent::KeyPress, false);
-                if (QApplication::activeModalWidget() == box)
+                answered = QApplication::activeModalWidget() != box;
+                if (!answered)
                     QTest::keyClick(box, Qt::Key_Escape);
             });
             open();
-            return stayed;
+            QCoreApplication::processEvents(); // the box gone, its keys taken for up
+            return stayed && answered;
         };
-        QVERIFY(heldThroughTheOpening([this] { window->MessageBox("Все сферы удалены", "Победа!", Box::Ok, {}); }));
-        QString name;
-        QVERIFY(heldThroughTheOpening([&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }));
-        QCOMPARE(name, "Ann");
+        for (bool releaseLost : {false, true}) {
+            QVERIFY(heldThroughTheOpening([this] { window->MessageBox("Все сферы удалены", "Победа!", Box::Ok, {}); },
+                                          releaseLost));
+            QString name;
+            QVERIFY(heldThroughTheOpening(
+                [&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }, releaseLost));
+            QCOMPARE(name, "Ann");
+        }
     }
 
     // A logout at the name box enters the won time under the name typed so far, the file whole, then ends;

@@ -33,12 +33,14 @@ static_assert(SameValue(Box::NoIcon, QMessageBox::NoIcon) && SameValue(Box::Warn
 namespace {
 
 // While a box is open, it answers only keys pressed after it showed: the
-// key that opened it (the Enter of the last move, or the Enter that closed
-// the victory box and opened the name box), held on, and its repeats pass it
-// by. Once the box is the active window and those keys are up, a screen
-// reader is told again what the box holds. Orca 48, handling the key that
-// opened the box late, finds the box as the new active window and reads it
-// out, then cuts that off for the same key (input_event_manager.py,
+// repeats of the key that opened it (the Enter of the last move, or the
+// Enter that closed the victory box and opened the name box), held on, pass
+// it by. A press that is no repeat is the player's, even of a key taken for
+// down: its release was lost on the way (Qt's bridge to a screen reader
+// drops one held back for a widget gone). Once the box is the active
+// window, a screen reader is told again what the box holds. Orca 48,
+// handling the key that opened the box late, finds the box as the new active
+// window and reads it out, then cuts that off for the same key (input_event_manager.py,
 // InputEventManager.process_keyboard_event, then input_event.py,
 // KeyboardEvent._present: every key pressed interrupts). Orca 51 reads keys
 // from the display server itself, so the key may be up before the box
@@ -50,24 +52,17 @@ class FreshKeys : public QObject {
 public:
     // On the box and what it holds, whose filters see a key only once Qt's
     // bridge to a screen reader has handed it on.
-    FreshKeys(QWidget *box, const QString &words) : box_(box), words_(words), held_(KeysDown())
+    FreshKeys(QWidget *box, const QString &words) : box_(box), words_(words)
     {
-        open_.append(this);
         box->installEventFilter(this);
         for (QWidget *part : box->findChildren<QWidget *>())
             part->installEventFilter(this);
     }
     // A release Qt's bridge held back for a box gone is never handed on: the
-    // keys pressed in it are taken for up, by the keys' watch and by the box
-    // the key opened, once that one shows.
+    // keys pressed in it are taken for up.
     ~FreshKeys() override
     {
-        open_.removeOne(this);
-        QTimer::singleShot(0, qApp, [keys = pressed_] {
-            ForgetKeys(keys);
-            for (FreshKeys *box : std::as_const(open_))
-                box->held_.subtract(keys);
-        });
+        QTimer::singleShot(0, qApp, [keys = pressed_] { ForgetKeys(keys); });
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -83,16 +78,12 @@ public:
             return false;
         if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
             return true;
-        // A release goes on: the keys' watch must see it come up.
+        // Neither is kept from the box: the keys' watch must see a release.
         const int key = KeyCode(event);
-        if (event->type() == QEvent::KeyRelease) {
-            held_.remove(key);
+        if (event->type() == QEvent::KeyRelease)
             pressed_.remove(key);
-            return false;
-        }
-        if (held_.contains(key))
-            return true;
-        pressed_.insert(key);
+        else
+            pressed_.insert(key);
         return false;
     }
 
@@ -100,8 +91,7 @@ private:
     QWidget *box_;
     QString words_;
     bool told_ = false;
-    QSet<int> held_, pressed_; // down as the box showed, pressed since
-    static inline QList<FreshKeys *> open_;
+    QSet<int> pressed_; // and not yet seen up
 };
 
 // A box's title and text as one utterance.

@@ -404,12 +404,11 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 
 namespace {
 
-// The keys the window was given and has not yet seen come up, and what waits
-// for them.
+// The last key the window was given, until it is seen come up, and what
+// waits for that.
 class KeyWatch : public QObject {
 public:
     using QObject::QObject;
-    QSet<int> down;
     // The last key pressed, while it is down: replies wait for that one only,
     // so that a release never seen (a key let go in another window, one that
     // Qt's bridge held back for a widget gone) holds nothing up past the next
@@ -426,16 +425,13 @@ public:
     {
         const int key = KeyCode(event);
         if (key >= 0 && event->type() == QEvent::KeyPress) {
-            down.insert(key);
             last = key;
         } else if (key >= 0 && event->type() == QEvent::KeyRelease) {
-            down.remove(key);
             if (key == last)
                 Release();
         } else if (event->type() == QEvent::ApplicationStateChange
                    && static_cast<QApplicationStateChangeEvent *>(event)->applicationState()
                           != Qt::ApplicationActive) {
-            down.clear();
             Release();
         }
         return false;
@@ -485,13 +481,10 @@ void OnceKeysUp(QObject *context, std::function<void()> then, int kind)
     keyWatch->waiting.append({QPointer<QObject>(context), kind, std::move(then)});
 }
 
-QSet<int> KeysDown() { return keyWatch ? keyWatch->down : QSet<int>(); }
-
 void ForgetKeys(const QSet<int> &keys)
 {
     if (!keyWatch)
         return;
-    keyWatch->down.subtract(keys);
     if (keyWatch->last >= 0 && keys.contains(keyWatch->last))
         keyWatch->Release();
 }

@@ -60,8 +60,6 @@ void WatchKeys();
 // `context` is gone;
 // in place of what waits for the same context of the same kind (not 0).
 void OnceKeysUp(QObject *context, std::function<void()> then, int kind = 0);
-// The keys down now, as KeyCode names them.
-QSet<int> KeysDown();
 // Takes `keys` for up, as a box gone takes the keys pressed in it.
 void ForgetKeys(const QSet<int> &keys);
 // A key event's key, the same for its press and its release; -1 for what is

@@ -33,8 +33,11 @@ def fail(message):
 
 def private_session():
     """Runs this script anew on a session bus and runtime folder (the accessibility bus's) of its own: tests side
-    by side must not meet."""
+    by side must not meet. The desktop it was started from, its display gone or not, is never reached: the
+    accessibility registry would end at once on a display it cannot open."""
     if not os.environ.get("TARMELON_PRIVATE_SESSION"):
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS"):
+            os.environ.pop(name, None)
         os.environ.update(XDG_RUNTIME_DIR=tempfile.mkdtemp(), TARMELON_PRIVATE_SESSION="1")
         os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
 

@@ -40,12 +40,12 @@ namespace {
 // drops one held back for a widget gone). Once the box is the active
 // window, a screen reader is told again what the box holds. Orca 48,
 // handling the key that opened the box late, finds the box as the new active
-// window and reads it out, then cuts that off for the same key (input_event_manager.py,
-// InputEventManager.process_keyboard_event, then input_event.py,
-// KeyboardEvent._present: every key pressed interrupts). Orca 51 reads keys
-// from the display server itself, so the key may be up before the box
-// shows, and it speaks a dialog that became its focus without the dialog's
-// description (speech_generator.py,
+// window and reads it out, then cuts that off for the same key
+// (input_event_manager.py, InputEventManager.process_keyboard_event, then
+// input_event.py, KeyboardEvent._present: every key pressed interrupts).
+// Orca 51 reads keys from the display server itself, so the key may be up
+// before the box shows, and it speaks a dialog that became its focus without
+// the dialog's description (speech_generator.py,
 // SpeechGenerator._generate_accessible_description), where the name box
 // keeps the game's time.
 class FreshKeys : public QObject {

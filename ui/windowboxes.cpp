@@ -35,8 +35,8 @@ namespace {
 // While a box is open, it answers only keys pressed after it showed: the
 // repeats of the key that opened it (the Enter of the last move, or the
 // Enter that closed the victory box and opened the name box), held on, pass
-// it by. A press that is no repeat is the player's, even of a key taken for
-// down: its release was lost on the way (Qt's bridge to a screen reader
+// it by. A press that is no repeat is the player's, even of a key whose
+// release never came: it was lost on the way (Qt's bridge to a screen reader
 // drops one held back for a widget gone). Once the box is the active
 // window, a screen reader is told again what the box holds. Orca 48,
 // handling the key that opened the box late, finds the box as the new active

@@ -30,7 +30,7 @@ apt_get() {
 # What building the game needs; dpkg-dev and make give its flags.
 # debian/control names the same as Build-Depends.
 BUILD_PACKAGES=(cmake ninja-build g++ make dpkg-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
-                libgl-dev)
+                libgl-dev libxcb1-dev)
 
 # What building the Debian package needs besides.
 PACKAGE_PACKAGES=(debhelper)

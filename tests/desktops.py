@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The built program on the desktops players use, started headless, as the desktop sees it.
-Usage: python3 desktops.py gnome|kwin|sway TARMELON SOURCE_DIR
+Usage: python3 desktops.py gnome|kwin|sway|held-gnome TARMELON SOURCE_DIR
 TARMELON_SCREENSHOTS=DIR keeps the GNOME test's screenshot there."""
 
 import json
@@ -10,13 +10,15 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
+import time
 
 import gi
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
-from realprogram import (environment, exec_line, fail, find, NO_LEAK_CHECK, private_session, Run,  # noqa: E402
-                         wait_for)
+from realprogram import (environment, exec_line, fail, find, game_window, hold_through_the_win,  # noqa: E402
+                         NO_LEAK_CHECK, press, private_session, Run, wait_for)
 
 ID = "org.tarmelon.Tarmelon"
 
@@ -98,11 +100,9 @@ WINDOW = f"""(() => {{ const w = {FIND};
               x11: w.get_client_type() === T.Meta.WindowClientType.X11 }}; }})()"""
 
 
-def gnome(d):
-    """GNOME Shell (mutter) on Wayland, in the dark style: launched as its search launches it, the game opens
-    focused, its spinner ended by the window (not given up on), matched to its entry, dark. Through XWayland (Qt
-    6.4) GNOME's title bar offers no maximise and the shell's maximise leaves the window as it was; on Wayland (Qt
-    6.8) the maximise button of the title bar Qt draws does."""
+def start_gnome(d, x11=False):
+    """GNOME Shell (mutter) on Wayland, headless, in the dark style, with XWayland where asked (always on GNOME 43);
+    the shell's Eval, once it has started up."""
     version = int(subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout.split()[2]
                   .split(".")[0])
     d.env.update(XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="wayland",
@@ -123,13 +123,22 @@ def gnome(d):
     d.start("dbus-daemon", "--session", "--nofork", "--address=" + d.env["DBUS_SYSTEM_BUS_ADDRESS"])
     d.start(sys.executable, "-c", PORTAL)
     # XWayland as a GNOME session has it, on Debian 12; the game on Qt 6.8 keeps to Wayland.
-    d.start("gnome-shell", "--headless", "--wayland", *(["--no-x11"] if version >= 45 else []), "--virtual-monitor",
-            "1024x768", "--wayland-display", d.env["WAYLAND_DISPLAY"], stderr=subprocess.DEVNULL)
+    d.start("gnome-shell", "--headless", "--wayland", *(["--no-x11"] if version >= 45 and not x11 else []),
+            "--virtual-monitor", "1024x768", "--wayland-display", d.env["WAYLAND_DISPLAY"], stderr=subprocess.DEVNULL)
     shell = lambda code: (a := d.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                                       GLib.Variant("(s)", (code,)))) and a[0] and a[1] and json.loads(a[1])
     wait_for("GNOME Shell answering", lambda: shell("typeof T") == "object", seconds=60)
     wait_for("the shell started up", lambda: shell("T.Main.layoutManager._startingUp") is False)
     wait_for("the overview gone", lambda: shell("T.Main.overview.hide(); T.Main.overview.visible") is False)
+    return version, shell
+
+
+def gnome(d):
+    """GNOME Shell (mutter) on Wayland, in the dark style: launched as its search launches it, the game opens
+    focused, its spinner ended by the window (not given up on), matched to its entry, dark. Through XWayland (Qt
+    6.4) GNOME's title bar offers no maximise and the shell's maximise leaves the window as it was; on Wayland (Qt
+    6.8) the maximise button of the title bar Qt draws does."""
+    version, shell = start_gnome(d)
     # The launch's startup sequence, met at once (Wayland) or once its X11 message comes (XWayland).
     shell(f"""globalThis.spinners = []; const tracker = T.Shell.WindowTracker.get_default(), seen = new Set();
               const watch = s => {{ if (seen.has(s.get_id())) return; seen.add(s.get_id());
@@ -244,9 +253,8 @@ def kwin(d):
     print(f"KWin: opened focused, neither maximisable nor resizable; kept at {opened['frame']}")
 
 
-def sway(d):
-    """sway (wlroots): the menu entry's Exec line, run as a launcher runs it, opens a focused floating window of the
-    entry's app id at its own size; sway's fullscreen request leaves it in its place."""
+def start_sway(d):
+    """sway (wlroots), headless; swaymsg for it."""
     d.env.update(XDG_CURRENT_DESKTOP="sway", WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                  WLR_RENDERER="pixman")
     config = Path(d.folder, "config")
@@ -258,8 +266,16 @@ def sway(d):
     d.start(*as_user, "sway", "-c", str(config), cwd=d.env["HOME"], stderr=subprocess.DEVNULL)
     runtime = d.env["XDG_RUNTIME_DIR"]
     socket = wait_for("sway", lambda: [f for f in os.listdir(runtime) if f.startswith("sway-ipc.")])[0]
-    swaymsg = lambda *args: json.loads(subprocess.run(["swaymsg", "-s", f"{runtime}/{socket}", "-r", *args],
-                                                      capture_output=True, text=True).stdout or "null")
+    # The display sway names for itself, as for what it starts.
+    d.env["WAYLAND_DISPLAY"] = next(f for f in os.listdir(runtime) if f.startswith("wayland-") and "." not in f)
+    return lambda *args: json.loads(subprocess.run(["swaymsg", "-s", f"{runtime}/{socket}", "-r", *args],
+                                                   capture_output=True, text=True).stdout or "null")
+
+
+def sway(d):
+    """sway (wlroots): the menu entry's Exec line, run as a launcher runs it, opens a focused floating window of the
+    entry's app id at its own size; sway's fullscreen request leaves it in its place."""
+    swaymsg = start_sway(d)
 
     def window(node=None):
         node = node or swaymsg("-t", "get_tree") or {}
@@ -283,7 +299,50 @@ def sway(d):
     print(f"sway: opened focused and floating at 533 × 621; sway's fullscreen leaves it at {after['rect']}")
 
 
+def held_games(d, platforms, keys, hold):
+    """A game for each platform and each time in TARMELON_HOLD (2 s unless set): Enter held through the last move
+    and at the victory box answers neither box (realprogram.hold_through_the_win)."""
+    for platform in platforms:
+        for seconds in map(float, os.environ.get("TARMELON_HOLD", "2").split()):
+            folder = tempfile.mkdtemp(dir=d.folder)
+            game = d.start(d.command[0], cwd=folder, env=dict(d.env, **platform))
+            app, window = game_window(game.pid)
+            hold_through_the_win(app, window, keys, hold, seconds, os.path.join(folder, "tarmelon.dat"),
+                                 new_game=lambda: press(window, "Игра"))
+            game.kill()
+            game.wait()
+            print(f"{platform}: Enter held {seconds} s answered no box")
+
+
+def held_gnome(d):
+    """On GNOME's compositor, the keys from a virtual keyboard of the shell: through XWayland, repeated by its X
+    server, and on Wayland, repeated by Qt's Wayland client."""
+    _, shell = start_gnome(d, x11=True)
+    shell("globalThis.keyboard = T.Clutter.get_default_backend().get_default_seat()"
+          ".create_virtual_device(T.Clutter.InputDeviceType.KEYBOARD_DEVICE); 0")
+
+    def key(name, state):
+        shell(f"keyboard.notify_keyval(T.GLib.get_monotonic_time(), T.Clutter.KEY_{name}, "
+              f"T.Clutter.KeyState.{state}); 0")
+
+    def keys(command, *args):
+        names = args[0] if command == "type" else args[2:] if args[0] == "--delay" else args
+        for name in names:  # at a typist's pace, no faster than xdotool's
+            for state in ("PRESSED", "RELEASED"):
+                key(name, state)
+                time.sleep(0.02)
+
+    def hold(name, seconds):
+        key(name, "PRESSED")
+        time.sleep(seconds)
+        key(name, "RELEASED")
+    # XWayland, as the shell hands it to what it starts.
+    x11 = wait_for("XWayland's display", lambda: shell("['DISPLAY', 'XAUTHORITY'].map(T.GLib.getenv)"))
+    held_games(d, [{"QT_QPA_PLATFORM": "xcb", "DISPLAY": x11[0], "XAUTHORITY": x11[1]}, {"QT_QPA_PLATFORM": "wayland"}],
+               keys, hold)
+
+
 if __name__ == "__main__":
     private_session()
     with Desktop(os.path.abspath(sys.argv[2]), sys.argv[3]) as desktop:
-        {"gnome": gnome, "kwin": kwin, "sway": sway}[sys.argv[1]](desktop)
+        {"gnome": gnome, "kwin": kwin, "sway": sway, "held-gnome": held_gnome}[sys.argv[1]](desktop)

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The built program as a player and a screen reader meet it, the board read through AT-SPI; and the helpers the
 other real-program tests share.
-Usage: python3 realprogram.py orca TARMELON | wayland TARMELON DESKTOP_ENTRY"""
+Usage: python3 realprogram.py orca|held TARMELON | wayland TARMELON DESKTOP_ENTRY"""
 
 import contextlib
 import os
@@ -65,6 +65,16 @@ class Run(contextlib.ExitStack):
         return ":" + os.fdopen(read_end).readline().strip()
 
 
+def window_manager(run, env, *command):
+    """Starts the window manager and waits until it manages windows: a window mapped while openbox starts up stays
+    unmapped."""
+    run.start(*command, env=env, stderr=subprocess.DEVNULL)
+    display = Xlib.display.Display(env["DISPLAY"])
+    check = display.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    wait_for(f"{command[0]} managing windows", lambda: display.screen().root.get_full_property(check, X.AnyPropertyType))
+    display.close()
+
+
 def environment(*drop, **values):
     return dict({k: v for k, v in os.environ.items() if k not in drop}, **values)
 
@@ -100,7 +110,7 @@ def game_window(pid):
 def focused_game(process, env):
     app, window = game_window(process.pid)
     xdotool = lambda *args: subprocess.run(["xdotool", *args], env=env, check=True)
-    xdotool("search", "--sync", "--name", "^Тармелон$", "windowfocus", "--sync")
+    xdotool("search", "--sync", "--onlyvisible", "--name", "^Тармелон$", "windowfocus", "--sync")
     return app, window, keyboard(env["DISPLAY"], xdotool)
 
 
@@ -135,19 +145,22 @@ def read_board(table):
     return [int(m[2]) + (9 if m[1] == "синяя" else 0) if m[1] else 0 for m in matches]
 
 
-def choose_move(board):
-    """Annihilate an equal pair of two colours; else merge two of one colour,
-    preferring a result that has an opposite partner; else absorb."""
-    cells, blue = [i for i in range(64) if board[i]], lambda c: board[c] > 9
-    size = lambda c: board[c] - 9 * blue(c)
+def rank(board, a, b):
+    """0 for a move that annihilates an equal pair of two colours, 1 for a merge of one colour whose result has an
+    opposite partner, 2 for another merge, 3 for an absorption."""
+    blue, size = lambda c: board[c] > 9, lambda c: board[c] - 9 * (board[c] > 9)
+    if blue(a) != blue(b):
+        return 0 if size(a) == size(b) else 3
+    total = size(a) + size(b)
+    result, result_blue = (total - 9, not blue(a)) if total > 9 else (total, blue(a))
+    return 1 if any(board[c] and size(c) == result and blue(c) != result_blue for c in range(64) if c not in (a, b)) \
+        else 2
 
-    def rank(a, b):
-        if blue(a) != blue(b):
-            return 0 if size(a) == size(b) else 3
-        total = size(a) + size(b)
-        result, result_blue = (total - 9, not blue(a)) if total > 9 else (total, blue(a))
-        return 1 if any(size(c) == result and blue(c) != result_blue for c in cells if c not in (a, b)) else 2
-    return min(((a, b) for a in cells for b in cells if a != b), key=lambda move: rank(*move))
+
+def choose_move(board):
+    """The best ranked move."""
+    cells = [i for i in range(64) if board[i]]
+    return min(((a, b) for a in cells for b in cells if a != b), key=lambda move: rank(board, *move))
 
 
 def keys_to(here, there):
@@ -156,10 +169,11 @@ def keys_to(here, there):
         + ["Right" if to_col > col else "Left"] * abs(to_col - col)
 
 
-def win_by_keys(app, table, xdotool, hear=None):
+def win_by_keys(app, table, xdotool, hear=None, last_press=None):
     """Plays the dealt board to its end by arrow keys and Space, as a player would, up to the victory box, the
     counters agreeing with the cells; returns the number of moves. With hear(what, pattern), waiting for a screen
-    reader to say it: "where am I" at the start, each cell reached and selected, and each move's news."""
+    reader to say it: "where am I" at the start, each cell reached and selected, and each move's news. With
+    last_press(cell), that makes the last move's second press in place of Space."""
     having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
     won = lambda: any(w and w.name == "Победа!" for w in app)
     counters = [n for n in table.parent if n and n.name.startswith(COUNTERS)]
@@ -187,7 +201,11 @@ def win_by_keys(app, table, xdotool, hear=None):
                 wait_for(f"focus on cell {cell}", lambda: having(pyatspi.STATE_FOCUSED) == [cell])
                 hear("cell", re.escape(name))
             here = cell
-            xdotool("key", "space")
+            # The last move: two spheres of one size and two colours, which leave nothing behind.
+            if last_press and cell == second and sum(map(bool, board)) == 2 and not rank(board, first, second):
+                last_press(cell)
+            else:
+                xdotool("key", "space")
             # The first press selects; the second combines them and drops the selection, unless the victory box opens.
             wait_for(f"move {moves} from {board}", lambda: having(pyatspi.STATE_SELECTED) == [first]
                      if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
@@ -198,11 +216,11 @@ def win_by_keys(app, table, xdotool, hear=None):
     return moves
 
 
-def orca(run, binary, lost):
-    """A game won by keys alone in Xvfb under Orca, started as from the menu: at each step Orca says what the focus
-    cell holds; each move's result and the counters (agreeing with the cells) are heard, so are the help, where am
-    I, the victory box, the name box with its time and the place. What Orca never says is added to lost, and the
-    game goes on."""
+def orca(run, binary, lost, last="space", debug=None):
+    """A game won by keys alone in Xvfb under Orca, started as from the menu, its last move made by `last` (space,
+    enter, or a click): at each step Orca says what the focus cell holds; each move's result and the counters
+    (agreeing with the cells) are heard, so are the help, where am I, the victory box, the name box with its time and
+    the place. What Orca never says is added to lost, and the game goes on."""
     home, locales, speechd, spoken = (os.path.join(run.folder, d) for d in ("home", "locale", "speechd", "spoken"))
     for folder in (home, locales, os.path.join(speechd, "modules")):
         os.makedirs(folder)
@@ -227,7 +245,7 @@ echo '{DONE}' >> {spoken}
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     with contextlib.suppress(FileNotFoundError):  # left by a game before
         os.remove(socket)
-    run.start("openbox", env=env)
+    window_manager(run, env, "openbox")
     run.start("speech-dispatcher", "-s", "-t", "0", "-C", speechd, "-S", socket, env=env)
     def said():
         """What the synthesizer said to its end, an utterance a line, rejoined where it cut an utterance after a
@@ -256,8 +274,7 @@ echo '{DONE}' >> {spoken}
         return heard
     # Else Orca starts a speech-dispatcher of its own, with the default audio.
     wait_for("speech-dispatcher", lambda: os.path.exists(socket))
-    debug = os.environ.get("TARMELON_ORCA_DEBUG")  # a file for Orca's own account of the events it met
-    if debug:  # and beside it the speech output
+    if debug:  # a file for Orca's own account of the events it met, and beside it the speech output
         run.callback(lambda: os.path.exists(spoken) and shutil.copy(spoken, debug + ".spoken"))
     # Orca 51 has no option for a folder of its settings: its GSettings are kept in a file under HOME.
     settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
@@ -288,7 +305,12 @@ echo '{DONE}' >> {spoken}
     kept = lambda: [o.path for o in (table, *table, find(window, pyatspi.ROLE_TABLE, "Рекорды"),
                                      find(window, pyatspi.ROLE_PANEL, "Справка"))]
     objects = kept()
-    moves = win_by_keys(app, table, xdotool, hear)
+    def click(cell):
+        extents = table.getChildAtIndex(cell).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        xdotool("mousemove", "--sync", str(extents.x + extents.width // 2), str(extents.y + extents.height // 2))
+        xdotool("click", "1")
+    last_press = {"space": None, "enter": lambda cell: xdotool("key", "Return"), "click": click}[last]
+    moves = win_by_keys(app, table, xdotool, hear, last_press)
     # The victory box: Enter on its ОК; then the name box with the time. Meanwhile another game saves the same name
     # (as stored: '?' for what Windows-1251 lacks) and time at place 3: the name typed goes below it.
     hear("victory box", "Победа!")
@@ -360,22 +382,90 @@ def wayland(run, binary, entry):
     print("no display: one line, status 1; on Wayland: unknown options noted, dealt, records kept, ended with status 0")
 
 
+def read_records(path):
+    """The records file's ten places as (name, time), the names as Windows-1251 stores them."""
+    data = Path(path).read_bytes() if os.path.exists(path) else b""
+    if len(data) != 2560:
+        return []
+    name = lambda i: data[i * 128 + 2:i * 128 + 2 + int.from_bytes(data[i * 128:i * 128 + 2], "little")]
+    return [(name(i).decode("cp1251"), int.from_bytes(data[1280 + i * 128:1282 + i * 128], "little")) for i in range(10)]
+
+
+def hold_through_the_win(app, window, xdotool, hold, seconds, records, new_game=None):
+    """A game won by keys, its last move made by Enter held down for `seconds` (hold(key, seconds) holds it as a
+    keyboard does, its repeats the display's or the toolkit's own), answers neither box: the victory box stays;
+    Enter pressed afresh and held as long answers it, and the name box after it stays; the name then typed, a letter
+    of it held and repeating, is stored with the game's time, and nothing else. A box answered by a repeat stores the name box's "имя" instead. A new game
+    by Ctrl+N, or by new_game()."""
+    if new_game:
+        new_game()
+    else:
+        xdotool("keydown", "ctrl")
+        xdotool("key", "n")
+        xdotool("keyup", "ctrl")
+    table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
+    wait_for("a board dealt", lambda: sum(map(bool, read_board(table))) == 24)
+    won = lambda: any(w and w.name == "Победа!" for w in app)
+
+    def last_press(cell):
+        hold("Return", seconds)
+        wait_for(f"the victory box still open after Enter held {seconds} s through the last move", won)
+    win_by_keys(app, table, xdotool, last_press=last_press)
+    hold("Return", seconds)
+    name_box = wait_for("name box", lambda: next((w for w in app if w and w.name.startswith("Поздравляем!")), None))
+    time_taken = int(name_box.description.rsplit(" ", 1)[1])
+    # A letter pressed in the box repeats as it is held.
+    xdotool("type", "An")
+    hold("n", 1.5)
+    xdotool("key", "Return")
+    defaults = lambda: [place for place in read_records(records) if place[0] != "Зарвел"]
+    stored = wait_for("a name stored", defaults)
+    if len(stored) != 1 or not re.fullmatch("Annn+", stored[0][0]) or stored[0][1] != time_taken:
+        fail(f"Enter held {seconds} s through the last move and at the victory box, then n held in the name box: "
+             f"stored {stored}, not Annn… with {time_taken} s")
+
+
+def held(binary):
+    """Enter held through the last move and at the victory box (TARMELON_HOLD seconds, 2 unless set; several, each a
+    game), on an X server of its own with its own autorepeat, under openbox and with no window manager."""
+    for manager in ("openbox", None):
+        for seconds in map(float, os.environ.get("TARMELON_HOLD", "2").split()):
+            with Run() as run:
+                env = environment(DISPLAY=run.xvfb(), QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+                if manager:
+                    window_manager(run, env, manager)
+                run.game = run.start(binary, cwd=run.folder, env=env)
+                app, window, xdotool = focused_game(run.game, env)
+
+                def hold(key, how_long):
+                    xdotool("keydown", key)
+                    time.sleep(how_long)
+                    xdotool("keyup", key)
+                hold_through_the_win(app, window, xdotool, hold, seconds, os.path.join(run.folder, "tarmelon.dat"))
+                print(f"X11, {manager or 'no window manager'}: Enter held {seconds} s answered no box")
+
+
 def orca_games(binary):
-    """TARMELON_ORCA_GAMES games under Orca (1 unless set), each from the start: every word of every box, move and
-    selection must reach the speech output. A lost word fails, with no second chance, after the last game."""
+    """TARMELON_ORCA_GAMES games under Orca (1 unless set), each from the start, the last move of each by Space,
+    Enter and a click in turn: every word of every box, move and selection must reach the speech output. A lost
+    word fails, with no second chance, after the last game."""
     games, lost, tally = int(os.environ.get("TARMELON_ORCA_GAMES", "1")), [], {}
     for game in range(1, games + 1):
         lost_before = len(lost)
         with Run() as run:
             try:
-                orca(run, binary, lost)
+                # Orca's account of each of several games apart: FILE.1, FILE.2 ...
+                debug = os.environ.get("TARMELON_ORCA_DEBUG")
+                orca(run, binary, lost, ("space", "enter", "click")[(game - 1) % 3],
+                     debug and (f"{debug}.{game}" if games > 1 else debug))
             except (SystemExit, Exception) as failed:  # pylint: disable=broad-exception-caught
                 ended = run.game.poll() if hasattr(run, "game") else None
                 lost.append(f"game: {getattr(failed, 'code', repr(failed))}"
                             + (f"; the game had ended with status {ended}" if ended is not None else ""))
         for word in lost[lost_before:]:
             tally[word.split(":")[0]] = tally.get(word.split(":")[0], 0) + 1
-        print(f"game {game} of {games}: {len(lost) - lost_before} lost; so far {tally or 'none lost'}",
+        print(f"game {game} of {games} (last move by {('space', 'enter', 'click')[(game - 1) % 3]}): "
+              f"{len(lost) - lost_before} lost; so far {tally or 'none lost'}",
               file=sys.stderr)
     if lost:
         fail(f"{len(lost)} words lost in {games} games, {tally}: {lost[:3]}")
@@ -385,6 +475,8 @@ if __name__ == "__main__":
     private_session()
     if sys.argv[1] == "orca":
         orca_games(os.path.abspath(sys.argv[2]))
+    elif sys.argv[1] == "held":
+        held(os.path.abspath(sys.argv[2]))
     else:
         with Run() as run:
             wayland(run, os.path.abspath(sys.argv[2]), *sys.argv[3:])

@@ -9,6 +9,7 @@
 #include "ui/commands.h"
 #include "ui/desktopstyle.h"
 #include "ui/elements.h"
+#include "ui/keys.h"
 #include "ui/layout.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
@@ -23,9 +24,11 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <cmath>
 #include <csignal>
+#include <tuple>
 
 using namespace tarmelon;
 
@@ -197,28 +200,37 @@ private slots:
         QVERIFY(records->rowDescription(INT_MAX).isEmpty());
     }
 
-    // Enter held through the last move, its key repeating: neither its repeats nor its release answer the victory
-    // box or the name box after it, which Enter pressed afresh does, its release lost on the way or not.
+    // Enter held through the last move, as the X server repeats it on a busy machine: each repeat a release and a
+    // press of one time, the press read from the server only once Qt has handled the release, so that Qt marks
+    // neither. Neither the repeats nor the release answer the victory box or the name box after it, which Enter
+    // pressed afresh does, its release lost on the way or not. Only a press at a release's own time, of its own key,
+    // is taken for a repeat.
     void aKeyHeldFromTheBoardAnswersNoBox()
     {
-        const auto enter = [](QWidget *to, QEvent::Type type, bool repeat) {
-            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, "\r", repeat);
-            QApplication::sendEvent(to, &key);
+        quint64 now = 1000;
+        const auto enter = [&now](QWidget *to, QEvent::Type type) {
+            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, 0, "\r");
+            key.setTimestamp(now);
+            QSpontaneKeyEvent::setSpontaneous(&key);
+            // From the window system to the window, as the application meets it; to a window not shown, as it is.
+            QWindow *shown = to->window()->windowHandle();
+            qApp->notify(shown ? static_cast<QObject *>(shown) : to, &key);
         };
         const auto heldThroughTheOpening = [&](const std::function<void()> &open, bool releaseLost) {
-            enter(window, QEvent::KeyPress, false);
+            enter(window, QEvent::KeyPress);
             bool stayed = false, answered = false;
             QTimer::singleShot(0, [&] {
-                QWidget *box = QApplication::activeModalWidget(), *at = box->focusWidget() ? box->focusWidget() : box;
+                QWidget *box = QApplication::activeModalWidget();
                 if (auto *nameBox = qobject_cast<QInputDialog *>(box))
                     nameBox->setTextValue("Ann");
-                for (int repeat = 0; repeat < 3; ++repeat)
+                for (int repeat = 0; repeat < 3; ++repeat, now += 33)
                     for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress})
-                        enter(at, type, true);
+                        enter(box, type);
                 if (!releaseLost)
-                    enter(at, QEvent::KeyRelease, false);
+                    enter(box, QEvent::KeyRelease);
                 stayed = QApplication::activeModalWidget() == box;
-                enter(at, QEvent::KeyPress, false);
+                now += 200;
+                enter(box, QEvent::KeyPress);
                 answered = QApplication::activeModalWidget() != box;
                 if (!answered)
                     QTest::keyClick(box, Qt::Key_Escape);
@@ -235,6 +247,16 @@ private slots:
                 [&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }, releaseLost));
             QCOMPARE(name, "Ann");
         }
+        // Keys a hand presses: another key at the same time, a press a moment after the release, a key with no time.
+        RepeatMarks marks;
+        const std::tuple<bool, quint32, quint64, bool> keys[] = {
+            {true, 36, 5, false},  {false, 36, 9, false}, {true, 36, 9, false},  {false, 36, 12, false},
+            {true, 50, 12, false}, {false, 50, 20, false}, {true, 50, 21, false}, {false, 50, 0, false},
+            {true, 50, 0, false},  {true, 50, 30, true}};
+        QList<bool> repeats;
+        for (auto [press, code, time, marked] : keys)
+            repeats << marks.Repeat(press, code, time, marked);
+        QCOMPARE(repeats, QList<bool>({false, false, true, false, false, false, false, false, false, true}));
     }
 
     // A logout at the name box enters the won time under the name typed so far, the file whole, then ends;
@@ -347,5 +369,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowTest)
+// The game's own application, which marks the repeats Qt leaves unmarked.
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    WindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_window.moc"

@@ -2,6 +2,7 @@
 #include "application.h"
 #include "commands.h"
 #include "desktopstyle.h"
+#include "keys.h"
 #include "mainwindow.h"
 #include "records/recordfile.h"
 
@@ -128,7 +129,7 @@ int main(int argc, char *argv[])
     tarmelon::PreferDesktopsTitleBar();
     tarmelon::PassOnStartupToken();
     std::optional<Connecting> connecting(std::in_place);
-    QApplication app(argc, argv);
+    tarmelon::Application app(argc, argv);
     connecting.reset();
     tarmelon::SetUpApplication(app);
     tarmelon::FollowDarkDesktop(app);

@@ -8,13 +8,13 @@
 #include "commands.h"
 #include "elements.h"
 #include "helptext.h"
+#include "keys.h"
 #include "layout.h"
 #include "pictures.h"
 #include "toolbarbutton.h"
 #include "game/checked.h"
 #include "game/clock.h"
 #include "game/state.h"
-#include "records/records.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -68,31 +68,6 @@ MainWindow::MainWindow()
     clock_->setObjectName(QStringLiteral("Timer1"));
     clock_->setInterval(0);
     connect(clock_, &QTimer::timeout, this, [] { RunHandler(ClockTick); });
-}
-
-namespace {
-MainWindow *naming = nullptr; // whose name box KeepWinAtExit watches
-} // namespace
-
-MainWindow::~MainWindow()
-{
-    AfterEachHandler(nullptr);
-    if (naming == this)
-        naming = nullptr;
-}
-
-void MainWindow::KeepWinAtExit()
-{
-    naming = this;
-    // Registered as the box first opens, the hook runs before anything set
-    // up until then is taken down by the exit.
-    static const bool registered = std::atexit([] {
-        if (naming && naming->nameBox_) {
-            AskToEnd(); // any box after it answered unseen
-            EnterWinAtExit(naming->nameBox_->textValue());
-        }
-    }) == 0;
-    Q_UNUSED(registered);
 }
 
 void MainWindow::BuildTitleScreen()

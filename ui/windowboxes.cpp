@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's two boxes, its one size whatever the desktop grants, and its
-// ending on a signal.
+// The window's two boxes (the name box keeping a won time at any exit), its
+// ending on a signal, which answers them, and its one size whatever the
+// desktop grants.
 #include "mainwindow.h"
 
 #include "commands.h"
+#include "keys.h"
 #include "game/state.h"
+#include "records/records.h"
 #include "speech/accessible.h"
 
 #include <QAbstractButton>
@@ -16,6 +19,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,19 +39,20 @@ namespace {
 // While a box is open, it answers only keys pressed after it showed: the
 // repeats of the key that opened it (the Enter of the last move, or the
 // Enter that closed the victory box and opened the name box), held on, pass
-// it by. A press that is no repeat is the player's, even of a key whose
-// release never came: it was lost on the way (Qt's bridge to a screen reader
-// drops one held back for a widget gone). Once the box is the active
-// window, a screen reader is told again what the box holds. Orca 48,
-// handling the key that opened the box late, finds the box as the new active
-// window and reads it out, then cuts that off for the same key
-// (input_event_manager.py, InputEventManager.process_keyboard_event, then
-// input_event.py, KeyboardEvent._present: every key pressed interrupts).
-// Orca 51 reads keys from the display server itself, so the key may be up
-// before the box shows, and it speaks a dialog that became its focus without
-// the dialog's description (speech_generator.py,
-// SpeechGenerator._generate_accessible_description), where the name box
-// keeps the game's time.
+// it by, those Qt left unmarked too (the application marks them). A press
+// that is no repeat is the player's, even of a key whose release never came:
+// it was lost on the way (Qt's bridge to a screen reader drops one held back
+// for a widget gone). Once the box is the active window, a screen reader is
+// told again what the box holds, when the key that opened it is up (its
+// release, if it came before the box took the keyboard, Qt never handed on)
+// and the screen reader has done with the key. Orca 48 and 51, handling
+// that key late, find the box as the new active window and read it out,
+// then cut that off for the same key (input_event_manager.py,
+// InputEventManager.process_keyboard_event, then input_event.py,
+// KeyboardEvent._present: every key pressed interrupts). Orca 51 also
+// speaks a dialog that became its focus without the dialog's description
+// (speech_generator.py, SpeechGenerator._generate_accessible_description),
+// where the name box keeps the game's time.
 class FreshKeys : public QObject {
 public:
     // On the box and what it holds, whose filters see a key only once Qt's
@@ -66,18 +71,21 @@ public:
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == box_ && event->type() == QEvent::WindowActivate && !std::exchange(told_, true)) {
+            SettleKeys();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        if (watched == box_ && event->type() == QEvent::WindowActivate && !std::exchange(told_, true))
-            ReadOut(box_, words_);
-#else
-        // Qt 6.4 has no announcements, and a stand-in taking the focus, as
-        // ReadOut has it, would take Orca 43's focus off the box's button.
-        Q_UNUSED(watched);
+            ReadOut(box_, words_, true);
 #endif
+            // Qt 6.4 has no announcements, and a stand-in taking the focus,
+            // as ReadOut has it, would take Orca 43's focus off the box's
+            // button.
+        }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
+        // A key pressed in the box repeats as it is held (a letter of the
+        // name, Backspace), and no other.
         if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            return true;
+            return !pressed_.contains(KeyOf(static_cast<QKeyEvent *>(event)));
         // Neither is kept from the box: the keys' watch must see a release.
         const int key = KeyCode(event);
         if (event->type() == QEvent::KeyRelease)
@@ -124,6 +132,31 @@ Box::Button MainWindow::MessageBox(const QString &text, const QString &title, un
     if (pressed == Box::Yes || pressed == Box::No)
         return static_cast<Box::Button>(pressed);
     return (buttons & Box::No) ? Box::No : Box::Ok;
+}
+
+namespace {
+MainWindow *naming = nullptr; // whose name box KeepWinAtExit watches
+} // namespace
+
+MainWindow::~MainWindow()
+{
+    AfterEachHandler(nullptr);
+    if (naming == this)
+        naming = nullptr;
+}
+
+void MainWindow::KeepWinAtExit()
+{
+    naming = this;
+    // Registered as the box first opens, the hook runs before anything set
+    // up until then is taken down by the exit.
+    static const bool registered = std::atexit([] {
+        if (naming && naming->nameBox_) {
+            AskToEnd(); // any box after it answered unseen
+            EnterWinAtExit(naming->nameBox_->textValue());
+        }
+    }) == 0;
+    Q_UNUSED(registered);
 }
 
 QString MainWindow::InputBox(const QString &prompt, const QString &title, const QString &defaultText)

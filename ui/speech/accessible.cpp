@@ -2,15 +2,17 @@
 #include "accessible.h"
 
 #include "words.h"
+#include "ui/keys.h"
 #include "game/checked.h"
 #include "game/state.h"
 #include "ui/layout.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -402,103 +404,6 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
     return nullptr;
 }
 
-namespace {
-
-// The last key the window was given, until it is seen come up, and what
-// waits for that.
-class KeyWatch : public QObject {
-public:
-    using QObject::QObject;
-    // The last key pressed, while it is down: replies wait for that one only,
-    // so that a release never seen (a key let go in another window, one that
-    // Qt's bridge held back for a widget gone) holds nothing up past the next
-    // key.
-    int last = -1;
-    struct Waiting {
-        QPointer<QObject> context;
-        int kind;
-        std::function<void()> then;
-    };
-    QList<Waiting> waiting;
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        const int key = KeyCode(event);
-        if (key >= 0 && event->type() == QEvent::KeyPress) {
-            last = key;
-        } else if (key >= 0 && event->type() == QEvent::KeyRelease) {
-            if (key == last)
-                Release();
-        } else if (event->type() == QEvent::ApplicationStateChange
-                   && static_cast<QApplicationStateChangeEvent *>(event)->applicationState()
-                          != Qt::ApplicationActive) {
-            Release();
-        }
-        return false;
-    }
-    // After the key event that ends the wait is handled.
-    void Release()
-    {
-        last = -1;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                while (last < 0 && !waiting.isEmpty()) {
-                    const Waiting next = waiting.takeFirst();
-                    if (next.context)
-                        next.then();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-};
-
-QPointer<KeyWatch> keyWatch;
-
-} // namespace
-
-void WatchKeys()
-{
-    // Before Qt's bridge to a screen reader starts, whose filter then runs
-    // first: while a screen reader listens, the bridge holds each key back
-    // until the screen reader has seen it, then hands it on, and only that
-    // is the key the window acts on.
-    if (!keyWatch && qApp) {
-        keyWatch = new KeyWatch(qApp);
-        qApp->installEventFilter(keyWatch);
-    }
-}
-
-void OnceKeysUp(QObject *context, std::function<void()> then, int kind)
-{
-    if (!keyWatch || keyWatch->last < 0)
-        return then();
-    // Keys pressed in a burst (a key held, or Qt's bridge handing on keys it
-    // held back) say only where they ended: each reading would cut off the
-    // one before.
-    if (kind)
-        keyWatch->waiting.removeIf([&](const KeyWatch::Waiting &w) { return w.context == context && w.kind == kind; });
-    keyWatch->waiting.append({QPointer<QObject>(context), kind, std::move(then)});
-}
-
-void ForgetKeys(const QSet<int> &keys)
-{
-    if (!keyWatch)
-        return;
-    if (keyWatch->last >= 0 && keys.contains(keyWatch->last))
-        keyWatch->Release();
-}
-
-int KeyCode(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-        return -1;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    if (key->isAutoRepeat())
-        return -1;
-    return key->nativeScanCode() ? static_cast<int>(key->nativeScanCode()) : key->key();
-}
-
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
 
@@ -557,10 +462,63 @@ void ReadOutNow(QWidget *widget, const QString &words)
 
 } // namespace
 
-void ReadOut(QWidget *widget, const QString &words)
+namespace {
+
+// Words that wait for the screen reader to stop asking, and since when.
+struct AfterReader {
+    QPointer<QWidget> widget;
+    QString words;
+    QElapsedTimer since;
+};
+QList<AfterReader> readerWaits;
+QElapsedTimer lastAsked; // since the screen reader last asked the game anything
+
+// How long the screen reader must have asked nothing: Orca's own work between
+// two calls is a few milliseconds, some tens on a busy machine. Asked all
+// the time (another program reading the game), the words go all the same.
+constexpr int ReaderDoneMs = 500;
+constexpr int ReaderBusyMs = 5000;
+
+void ReadOutAfterReader()
 {
-    if (QAccessible::isActive())
-        OnceKeysUp(widget, [widget, words] { ReadOutNow(widget, words); }, 1);
+    for (qsizetype i = 0; i < readerWaits.size();) {
+        const AfterReader &waiting = readerWaits.at(i);
+        if (lastAsked.isValid() && !lastAsked.hasExpired(ReaderDoneMs) && !waiting.since.hasExpired(ReaderBusyMs)) {
+            ++i;
+            continue;
+        }
+        const AfterReader done = readerWaits.takeAt(i);
+        if (done.widget)
+            ReadOutNow(done.widget, done.words);
+    }
+    if (!readerWaits.isEmpty())
+        QTimer::singleShot(ReaderDoneMs / 5, qApp, &ReadOutAfterReader);
+}
+
+} // namespace
+
+void ReaderAsked()
+{
+    lastAsked.start();
+}
+
+void ReadOut(QWidget *widget, const QString &words, bool afterReader)
+{
+    if (!QAccessible::isActive())
+        return;
+    OnceKeysUp(
+        widget,
+        [widget, words, afterReader] {
+            if (!afterReader)
+                return ReadOutNow(widget, words);
+            // In place of what waits for the same widget.
+            readerWaits.removeIf([widget](const AfterReader &w) { return w.widget == widget; });
+            readerWaits.append({widget, words, {}});
+            readerWaits.last().since.start();
+            if (readerWaits.size() == 1)
+                QTimer::singleShot(ReaderDoneMs / 5, qApp, &ReadOutAfterReader);
+        },
+        1);
 }
 
 namespace {

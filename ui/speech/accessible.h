@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QSet>
 #include <QtGlobal>
 
-#include <functional>
-
 class QAccessibleInterface;
-class QEvent;
 class QObject;
 class QRect;
 class QString;
@@ -41,31 +37,6 @@ public:
 // window is built.
 QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object);
 
-// Orca stops speaking at each key pressed, when it gets round to the key,
-// and that may be after it has begun to say the game's reply to that very
-// key: the reply is lost. So what the game says in reply to a key waits
-// until the key is up again; a reply to a click or to a screen
-// reader's own action goes at once. Orca 48 cuts speech off for every key
-// pressed (input_event.py, KeyboardEvent._present) as it handles the key
-// (input_event_manager.py, InputEventManager.process_keyboard_event), which
-// it hears from the X server on its own time, after object events it took
-// up before. Orca 43 does the same (event_manager.py,
-// EventManager._processKeyboardEvent) as a listener Qt's bridge waits for,
-// but for 100 ms only (Qt's QSpiApplicationAdaptor::eventFilter). Remove
-// once Orca handles a key before the events the key caused. WatchKeys starts
-// watching the keys the application is given, once, before its window takes
-// any.
-void WatchKeys();
-// `then`, once the last key pressed is up (at once if it is), unless
-// `context` is gone;
-// in place of what waits for the same context of the same kind (not 0).
-void OnceKeysUp(QObject *context, std::function<void()> then, int kind = 0);
-// Takes `keys` for up, as a box gone takes the keys pressed in it.
-void ForgetKeys(const QSet<int> &keys);
-// A key event's key, the same for its press and its release; -1 for what is
-// not a key press or release, or is a repeat of a key held down.
-int KeyCode(const QEvent *event);
-
 // Has a screen reader say `words` of `widget` (a panel, or the board for
 // its focus cell) once the last key pressed is up. Qt 6.8 announces them; a cell's new name it
 // hears from the name's change, and with no words it announces the focus
@@ -73,7 +44,17 @@ int KeyCode(const QEvent *event);
 // reads no changed name or description that Qt 6.4 reports; but it reads an
 // object it has not met that gets the focus: a stand-in for the object, whose
 // name and description must say the words.
-void ReadOut(QWidget *widget, const QString &words);
+// With `afterReader`, the words also wait until the screen reader has asked
+// the game nothing for a moment: a key that opened a box makes Orca 48 and
+// 51, handling the key late, ask the game which window is active, read the
+// box it finds, and only then stop speaking for the key
+// (input_event_manager.py, InputEventManager.process_keyboard_event). While
+// Orca waits for the game's answers it goes on taking up the events that
+// came meanwhile (libatspi lets a call wait in the main loop), and words
+// told then are said and cut off at once.
+void ReadOut(QWidget *widget, const QString &words, bool afterReader = false);
+// Each call that comes to the game's accessible objects over the bus.
+void ReaderAsked();
 // Whether a move's news is also the focus cell's description, for ReadOut
 // to read; with announcements it is not, lest the focus read say it twice.
 constexpr bool NewsInDescription = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "busgate.h"
 
+#include "accessible.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -231,6 +233,7 @@ public:
     {
         if (!bridge)
             return false;
+        ReaderAsked();
         const Refused refused = Judge(message);
         if (!refused.why.isEmpty()) {
             connection.send(message.createErrorReply(refused.error, refused.why));

@@ -314,28 +314,45 @@ def held_games(d, platforms, keys, hold):
             print(f"{platform}: Enter held {seconds} s answered no box")
 
 
-def held_gnome(d):
-    """On GNOME's compositor, the keys from a virtual keyboard of the shell: through XWayland, repeated by its X
-    server, and on Wayland, repeated by Qt's Wayland client."""
-    _, shell = start_gnome(d, x11=True)
-    shell("globalThis.keyboard = T.Clutter.get_default_backend().get_default_seat()"
-          ".create_virtual_device(T.Clutter.InputDeviceType.KEYBOARD_DEVICE); 0")
+def gnome_keyboard(shell):
+    """xdotool's key, keydown, keyup, type, mousemove and click, and hold(key, seconds), by a virtual keyboard and
+    pointer of the shell: what the compositor gets from a keyboard and a mouse."""
+    shell("const seat = globalThis.seat = T.Clutter.get_default_backend().get_default_seat();"
+          "globalThis.keyboard = seat.create_virtual_device(T.Clutter.InputDeviceType.KEYBOARD_DEVICE);"
+          "globalThis.mouse = seat.create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0")
+    names = {"ctrl": "Control_L"}
 
     def key(name, state):
-        shell(f"keyboard.notify_keyval(T.GLib.get_monotonic_time(), T.Clutter.KEY_{name}, "
+        shell(f"keyboard.notify_keyval(T.GLib.get_monotonic_time(), T.Clutter.KEY_{names.get(name, name)}, "
               f"T.Clutter.KeyState.{state}); 0")
+        time.sleep(0.02)  # at a typist's pace, no faster than xdotool's
 
     def keys(command, *args):
-        names = args[0] if command == "type" else args[2:] if args[0] == "--delay" else args
-        for name in names:  # at a typist's pace, no faster than xdotool's
+        if command == "mousemove":
+            x, y = args[-2:]
+            return shell(f"seat.warp_pointer({x}, {y}); mouse.notify_absolute_motion(T.GLib.get_monotonic_time(), "
+                         f"{x}, {y}); 0")
+        if command == "click":
             for state in ("PRESSED", "RELEASED"):
+                shell(f"mouse.notify_button(T.GLib.get_monotonic_time(), 1, T.Clutter.ButtonState.{state}); 0")
+            return None
+        for name in args[0] if command == "type" else args[2:] if args[0] == "--delay" else args:
+            for state in {"keydown": ("PRESSED",), "keyup": ("RELEASED",)}.get(command, ("PRESSED", "RELEASED")):
                 key(name, state)
-                time.sleep(0.02)
+        return None
 
     def hold(name, seconds):
         key(name, "PRESSED")
         time.sleep(seconds)
         key(name, "RELEASED")
+    return keys, hold
+
+
+def held_gnome(d):
+    """On GNOME's compositor, the keys from a virtual keyboard of the shell: through XWayland, repeated by its X
+    server, and on Wayland, repeated by Qt's Wayland client."""
+    _, shell = start_gnome(d, x11=True)
+    keys, hold = gnome_keyboard(shell)
     # XWayland, as the shell hands it to what it starts.
     x11 = wait_for("XWayland's display", lambda: shell("['DISPLAY', 'XAUTHORITY'].map(T.GLib.getenv)"))
     held_games(d, [{"QT_QPA_PLATFORM": "xcb", "DISPLAY": x11[0], "XAUTHORITY": x11[1]}, {"QT_QPA_PLATFORM": "wayland"}],

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The built program as a player and a screen reader meet it, the board read through AT-SPI; and the helpers the
 other real-program tests share.
-Usage: python3 realprogram.py orca|held TARMELON | wayland TARMELON DESKTOP_ENTRY"""
+Usage: python3 realprogram.py orca|orca-gnome|held TARMELON | wayland TARMELON DESKTOP_ENTRY"""
 
 import contextlib
 import os
@@ -20,8 +20,12 @@ from Xlib import X, XK
 import Xlib.display
 from Xlib.ext import xtest
 
-CELL = re.compile(r"^(?:пусто|(красная|синяя) сфера ([1-9]))(?:, выбрана)?$")
+# A cell's name: what it holds, whether it is selected, and with Qt 6.4 the focus cell's news.
+CELL = re.compile(r"^(?P<bare>(?:пусто|(?P<colour>красная|синяя) сфера (?P<size>[1-9]))(?:, выбрана)?)"
+                  r"(?:\. (?:(?:Обе сферы исчезли\. )?(?:Появилось сфер: \d+\. )?Красных \d+, синих \d+|Выбор снят))?$")
 COUNTERS = ("Красных сфер: ", "Синих сфер: ")
+# What a player hears that the braille display must show too.
+BRAILLE_FACTS = ("move news", "selection", "panel", "victory box", "name box", "records place")
 DONE, CUT = "✓ said", "✗ cut"  # the speech output's marks: an utterance said to its end, or cut
 # Qt's Wayland client leaves buffers behind at exit, some in libraries it has already unloaded.
 NO_LEAK_CHECK = os.environ.get("LSAN_OPTIONS", "") + ":detect_leaks=0"
@@ -44,7 +48,7 @@ def private_session():
 
 class Run(contextlib.ExitStack):
     """A test's scratch folder and the processes it starts: at its end, whatever the outcome, each process is
-    killed and reaped (a screen reader not yet reaped still counts as running) and the folder removed."""
+    ended and reaped (a screen reader not yet reaped still counts as running) and the folder removed."""
 
     def __init__(self):
         super().__init__()
@@ -53,9 +57,18 @@ class Run(contextlib.ExitStack):
 
     def start(self, *command, **popen):
         process = subprocess.Popen(command, **popen)
-        self.callback(process.wait)
-        self.callback(process.kill)
+        self.callback(self.stop, process)
         return process
+
+    @staticmethod
+    def stop(process):
+        """Asked to end first (Orca then writes out the rest of its debug file), then killed."""
+        process.terminate()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
     def xvfb(self):
         """An X server of its own (as x_server); its display name once it is ready."""
@@ -142,7 +155,7 @@ def read_board(table):
     matches = [CELL.match(table.getChildAtIndex(i).name) for i in range(64)]
     if not all(matches):
         fail(f"cells named {[table.getChildAtIndex(i).name for i in range(64)]}")
-    return [int(m[2]) + (9 if m[1] == "синяя" else 0) if m[1] else 0 for m in matches]
+    return [int(m["size"]) + (9 if m["colour"] == "синяя" else 0) if m["colour"] else 0 for m in matches]
 
 
 def rank(board, a, b):
@@ -195,7 +208,7 @@ def win_by_keys(app, table, xdotool, hear=None, last_press=None):
                  + "Появилось сфер: %d. Красных %d, синих %d" % (appeared, *spheres(board)))
         first, second = choose_move(board)
         for cell in (first, second):
-            name = table.getChildAtIndex(cell).name
+            name = CELL.match(table.getChildAtIndex(cell).name)["bare"]
             if keys_to(here, cell):
                 xdotool("key", "--delay", "1", *keys_to(here, cell))
                 wait_for(f"focus on cell {cell}", lambda: having(pyatspi.STATE_FOCUSED) == [cell])
@@ -216,14 +229,16 @@ def win_by_keys(app, table, xdotool, hear=None, last_press=None):
     return moves
 
 
-def orca(run, binary, lost, last="space", debug=None):
-    """A game won by keys alone in Xvfb under Orca, started as from the menu, its last move made by `last` (space,
-    enter, or a click): at each step Orca says what the focus cell holds; each move's result and the counters
-    (agreeing with the cells) are heard, so are the help, where am I, the victory box, the name box with its time and
-    the place. What Orca never says is added to lost, and the game goes on."""
+def orca(run, binary, lost, last="space", debug=None, gnome=False):
+    """A game won by keys alone under Orca, started as from the menu, its last move made by `last` (space, enter, or
+    a click): on an X server of its own under openbox, or (gnome, with run a desktops.Desktop) on GNOME's compositor
+    on Wayland, where Orca hears the keys from the compositor's keyboard monitor. At each step Orca says what the
+    focus cell holds; each move's result and the counters (agreeing with the cells) are heard, so are the help, where
+    am I, the victory box, the name box with its time and the place. What Orca never says is added to lost, and the
+    game goes on."""
     home, locales, speechd, spoken = (os.path.join(run.folder, d) for d in ("home", "locale", "speechd", "spoken"))
     for folder in (home, locales, os.path.join(speechd, "modules")):
-        os.makedirs(folder)
+        os.makedirs(folder, exist_ok=True)
     # Its warnings aside, localedef's locale is checked by Orca speaking Russian.
     subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8", os.path.join(locales, "ru_RU.UTF-8")])
     Path(home, ".libao").write_text("default_driver=null\n")  # the default audio output blocks Orca for ever
@@ -239,13 +254,23 @@ echo '{DONE}' >> {spoken}
     Path(speechd, "modules", "generic.conf").write_text(
         f'GenericExecuteSynth "sh {speechd}/say \\\'$DATA\\\'"\n'
         'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
-    env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_CONFIG_HOME", "XDG_DATA_HOME", DISPLAY=run.xvfb(),
-                      QT_QPA_PLATFORM="xcb", HOME=home, LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8",
-                      GSETTINGS_BACKEND="keyfile")
-    socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+    russian = dict(LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+    if gnome:
+        import desktops  # pylint: disable=import-outside-toplevel
+        # With XWayland, as a GNOME session has it: Orca 48 asks the X server for its modifier keys.
+        _, shell = desktops.start_gnome(run, x11=True)
+        x11 = wait_for("XWayland's display", lambda: shell("['DISPLAY', 'XAUTHORITY'].map(T.GLib.getenv)"))
+        env = dict(run.env, DISPLAY=x11[0], XAUTHORITY=x11[1], **russian)
+        del env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"]
+        # Before the game starts: a keyboard that comes later takes the keyboard focus from it a while.
+        xdotool, _ = desktops.gnome_keyboard(shell)
+    else:
+        env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_CONFIG_HOME", "XDG_DATA_HOME", DISPLAY=run.xvfb(),
+                          QT_QPA_PLATFORM="xcb", HOME=home, GSETTINGS_BACKEND="keyfile", **russian)
+        window_manager(run, env, "openbox")
+    socket = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     with contextlib.suppress(FileNotFoundError):  # left by a game before
         os.remove(socket)
-    window_manager(run, env, "openbox")
     run.start("speech-dispatcher", "-s", "-t", "0", "-C", speechd, "-S", socket, env=env)
     def said():
         """What the synthesizer said to its end, an utterance a line, rejoined where it cut an utterance after a
@@ -259,6 +284,7 @@ echo '{DONE}' >> {spoken}
                 heard.append(line if after == DONE else CUT)
         return "\n".join(heard).replace("\n ", " ")
     mark = [0]  # how much of it was heard so far
+    facts = []  # what was heard that the braille display shows too, in order
 
     def hear(what, pattern):
         """Waits for Orca to say what matches, after what it was last heard saying (in the same utterance or a
@@ -271,18 +297,40 @@ echo '{DONE}' >> {spoken}
             print(lost[-1], file=sys.stderr)
             return None
         mark[0] = heard.end()
+        if what in BRAILLE_FACTS:
+            facts.append((what, pattern))
         return heard
     # Else Orca starts a speech-dispatcher of its own, with the default audio.
     wait_for("speech-dispatcher", lambda: os.path.exists(socket))
-    if debug:  # a file for Orca's own account of the events it met, and beside it the speech output
+    # Orca's own account of the events it met, its braille lines among them; and beside it the speech output.
+    log = debug or os.path.join(run.folder, "orca.debug")
+    if debug:
         run.callback(lambda: os.path.exists(spoken) and shutil.copy(spoken, debug + ".spoken"))
     # Orca 51 has no option for a folder of its settings: its GSettings are kept in a file under HOME.
     settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
         ["orca", "--help"], capture_output=True, text=True, env=env).stdout else []
-    run.start("orca", *settings, *(["--debug-file", debug] if debug else []), env=env)
+    screen_reader = run.start("orca", *settings, "--debug-file", log, env=env)
+    if gnome:  # the name libatspi takes for Orca as it watches the compositor's keyboard monitor, and only then
+        bus = run.call
+        owner = lambda: bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+                            GLib.Variant("(s)", ("org.gnome.Orca.KeyboardMonitor",)))
+        watcher = wait_for("Orca watching mutter's keyboard monitor", owner)[0]
+        if bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+               "GetConnectionUnixProcessID", GLib.Variant("(s)", (watcher,)))[0] != screen_reader.pid:
+            fail("the keyboard monitor's watcher is not Orca")
     mark[0] = len(wait_for("Orca", said, seconds=90))
     run.game = run.start(binary, cwd=run.folder, env=env)
-    app, window, xdotool = focused_game(run.game, env)
+    if gnome:
+        app, window = game_window(run.game.pid)
+        opened = wait_for("the game's window focused", lambda: (w := shell(desktops.WINDOW)) and w["focused"] and w)
+        if opened["x11"]:
+            fail("the game took XWayland, not Wayland")
+
+    else:
+        app, window, xdotool = focused_game(run.game, env)
+    # A player's first key follows the window's name: a key the game gets before its window is active (Qt's Wayland
+    # client takes the compositor's focus a moment later) has no shortcut.
+    hear("window", "Тармелон")
     # Each panel is heard, from the title screen and from each other panel.
     rows, counts = r"1: Зарвел, 500\. 2: Зарвел, 600\. 3: ", "Красных [0-9]+, синих [0-9]+"
     for key, words in (("F1", "Справка"), ("ctrl+n", counts), ("F1", "Справка"), ("ctrl+h", rows),
@@ -325,13 +373,23 @@ echo '{DONE}' >> {spoken}
     Path(run.folder, "tarmelon.dat").write_bytes(
         b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
         + b"".join(score.to_bytes(2, "little").ljust(128, b"\0") for _, score in records))
-    xdotool("type", "Klava✓")
+    xdotool("type", "Klava" if gnome else "Klava✓")
     # Orca's "say word" with the caret after the last letter: Qt's text code once spun for ever on the word there.
     xdotool("key", "KP_Begin")
     hear("say word", "Klava")
     xdotool("key", "Return")
     hear("records place", f"Ваше место 4: Klava\\S*, {time_taken}")
     lines = said().splitlines()
+    # Each fact heard is on the braille display too, in the same order; Orca, ended, has written out its log.
+    Run.stop(screen_reader)
+    shown = re.findall(r"BRAILLE LINE:  '(.*)'$", Path(log).read_text(encoding="utf-8", errors="replace"), re.M)
+    at = 0
+    for what, pattern in facts:
+        found = next((i for i in range(at, len(shown)) if re.search(pattern, shown[i])), None)
+        if found is None:
+            lost.append(f"braille {what}: no line showing {pattern!r} after {shown[at] if shown else None!r}")
+            print(lost[-1], file=sys.stderr)
+        at = at if found is None else found
     if kept() != objects:
         fail("the board's cells, the records table or the help panel were made anew")
     if "1: Зарвел" in said()[at_name_box:]:
@@ -380,6 +438,12 @@ def wayland(run, binary, entry):
     if game.returncode != 0 or not re.search(": no-such-option, stray$", noted, re.MULTILINE) or written != [records]:
         fail(f"status {game.returncode}, said {noted!r}; tarmelon.dat written as {written}, not only as {records}")
     print("no display: one line, status 1; on Wayland: unknown options noted, dealt, records kept, ended with status 0")
+
+
+def desktop(binary):
+    """A scratch user of a desktop, its menu entry and icon installed from this source tree (desktops.Desktop)."""
+    import desktops  # pylint: disable=import-outside-toplevel
+    return desktops.Desktop(binary, Path(__file__).resolve().parent.parent)
 
 
 def read_records(path):
@@ -445,19 +509,22 @@ def held(binary):
                 print(f"X11, {manager or 'no window manager'}: Enter held {seconds} s answered no box")
 
 
-def orca_games(binary):
+def orca_games(binary, gnome=False):
+    if gnome and Atspi.get_version() < (2, 55, 90):
+        print("Skipped for want of libatspi 2.56 (Debian 13): Orca hears keys from GNOME's compositor through it")
+        sys.exit(77)
     """TARMELON_ORCA_GAMES games under Orca (1 unless set), each from the start, the last move of each by Space,
     Enter and a click in turn: every word of every box, move and selection must reach the speech output. A lost
     word fails, with no second chance, after the last game."""
     games, lost, tally = int(os.environ.get("TARMELON_ORCA_GAMES", "1")), [], {}
     for game in range(1, games + 1):
         lost_before = len(lost)
-        with Run() as run:
+        with desktop(binary) if gnome else Run() as run:
             try:
                 # Orca's account of each of several games apart: FILE.1, FILE.2 ...
                 debug = os.environ.get("TARMELON_ORCA_DEBUG")
                 orca(run, binary, lost, ("space", "enter", "click")[(game - 1) % 3],
-                     debug and (f"{debug}.{game}" if games > 1 else debug))
+                     debug and (f"{debug}.{game}" if games > 1 else debug), gnome)
             except (SystemExit, Exception) as failed:  # pylint: disable=broad-exception-caught
                 ended = run.game.poll() if hasattr(run, "game") else None
                 lost.append(f"game: {getattr(failed, 'code', repr(failed))}"
@@ -473,8 +540,8 @@ def orca_games(binary):
 
 if __name__ == "__main__":
     private_session()
-    if sys.argv[1] == "orca":
-        orca_games(os.path.abspath(sys.argv[2]))
+    if sys.argv[1] in ("orca", "orca-gnome"):
+        orca_games(os.path.abspath(sys.argv[2]), sys.argv[1] == "orca-gnome")
     elif sys.argv[1] == "held":
         held(os.path.abspath(sys.argv[2]))
     else:

@@ -13,6 +13,7 @@
 #include "ui/layout.h"
 #include "ui/mainwindow.h"
 #include "ui/pictures.h"
+#include "ui/speech/accessible.h"
 #include "ui/speech/words.h"
 
 #include <QAbstractButton>
@@ -147,6 +148,18 @@ private slots:
         cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(std::pair(int(Game.SelectState), int(Game.FirstCell)), std::pair(int(OneSelected), sphere));
         QVERIFY(cell->text(QAccessible::Name).endsWith(", выбрана"));
+        // A move's news and both counters follow the focus cell's name where Orca 43 shows no description (Qt
+        // 6.4), and go once the focus moves on.
+        const int other = int(std::find_if(Game.Board.begin() + sphere + 1, Game.Board.end(), std::identity())
+                              - Game.Board.begin());
+        QAccessibleInterface *second = QAccessible::queryAccessibleInterface(board())->child(other);
+        second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        const QString told = second->text(QAccessible::Name), bare = SpokenCell(Game.Board[other], false);
+        QCOMPARE(told, NewsInName ? bare + ". " + told.mid(bare.size() + 2) : bare);
+        QCOMPARE(told.contains(QString("Красных %1, синих %2").arg(Game.RedCount).arg(Game.BlueCount)), NewsInName);
+        QVERIFY(second->text(QAccessible::Description).isEmpty());
+        QTest::keyClick(board(), other % BoardSide ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(second->text(QAccessible::Name), bare);
         // The keys move the focus cell and show its frame: from, key, modifiers, to.
         const std::tuple<int, Qt::Key, Qt::KeyboardModifiers, int> rows[] = {
             {8, Qt::Key_Left, {}, 8}, {15, Qt::Key_Right, {}, 15}, {3, Qt::Key_Up, {}, 3},

@@ -325,8 +325,8 @@ void BoardView::Tell(const QString &news)
 {
     SetNews(news);
     // A cell about to be read for the focus is read with its news, where
-    // its description holds it.
-    if (hasFocus() && !(focusReadPending_ && NewsInDescription))
+    // its name holds it.
+    if (hasFocus() && !(focusReadPending_ && NewsInName))
         ReadOut(this, news);
 }
 

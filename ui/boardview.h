@@ -40,7 +40,7 @@ public:
     void SetFocusCell(int cell);
     QString CellNews(int cell) const override
     {
-        return NewsInDescription && cell == focusCell_ ? news_ : QString();
+        return NewsInName && cell == focusCell_ ? news_ : QString();
     }
     // Has a screen reader read the focus cell again, with this news.
     void Tell(const QString &news);

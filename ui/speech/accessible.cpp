@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -31,6 +32,7 @@ class BoardAccessible;
 // fresh stand-in, and the objects themselves stay for the window's life.
 class Reading : public QAccessibleInterface {
     QAccessible::Id read_;
+    QString words_;
 
     // What the object read answers, or `none` once it is gone.
     template <typename Method, typename None, typename... Args>
@@ -42,7 +44,10 @@ class Reading : public QAccessibleInterface {
     }
 
 public:
-    explicit Reading(QAccessibleInterface *read) : read_(QAccessible::uniqueId(read)) {}
+    // With words, they are its name, in place of the name and description of
+    // what it reads: Orca 43 puts the name on the braille display, never the
+    // description, and says both.
+    Reading(QAccessibleInterface *read, const QString &words) : read_(QAccessible::uniqueId(read)), words_(words) {}
     // What it reads, or nullptr once that is gone.
     QAccessibleInterface *Read() const { return QAccessible::accessibleInterface(read_); }
 
@@ -61,7 +66,12 @@ public:
     {
         return Ask(&QAccessibleInterface::indexOfChild, -1, child);
     }
-    QString text(QAccessible::Text t) const override { return Ask(&QAccessibleInterface::text, QString(), t); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!words_.isEmpty() && (t == QAccessible::Name || t == QAccessible::Description))
+            return t == QAccessible::Name ? words_ : QString();
+        return Ask(&QAccessibleInterface::text, QString(), t);
+    }
     void setText(QAccessible::Text, const QString &) override {}
     // A cell's covers the whole picture, its border too, where the cell
     // covers the part no neighbour covers: Orca 43 takes an object of the
@@ -258,8 +268,11 @@ SpokenBoard *CellAccessible::board() const { return table_->board(); }
 QString CellAccessible::text(QAccessible::Text t) const
 {
     switch (t) {
-    case QAccessible::Name: return SpokenCell(Game.Board[Subscript(cell_, 0, CellCount - 1)], isSelected());
-    case QAccessible::Description: return board()->CellNews(cell_);
+    case QAccessible::Name: {
+        const QString news = board()->CellNews(cell_);
+        return SpokenCell(Game.Board[Subscript(cell_, 0, CellCount - 1)], isSelected())
+               + (news.isEmpty() ? QString() : QStringLiteral(". ") + news);
+    }
     default: return {};
     }
 }
@@ -386,6 +399,39 @@ private:
     std::array<RecordCell *, RecordCells> cells_{};
 };
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+// A message box labelled by its text, as QAccessibleMessageBox is otherwise:
+// Orca 43 puts on the braille display a box's label and name, not its text,
+// which it says only as the text of labels that label nothing. The label's
+// own name says the title and the text (MainWindow::MessageBox).
+class BoxAccessible : public QAccessibleWidget {
+public:
+    explicit BoxAccessible(QWidget *box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *box = static_cast<const QMessageBox *>(widget());
+        switch (t) {
+        case QAccessible::Name: {
+            const QString title = QAccessibleWidget::text(t);
+            return title.isEmpty() ? box->text() : title;
+        }
+        case QAccessible::Value: return box->text();
+        case QAccessible::Help: return box->informativeText();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label)
+            if (auto *said = widget()->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                if (QAccessibleInterface *label = QAccessible::queryAccessibleInterface(said))
+                    found.append({label, QAccessible::Label});
+        return found;
+    }
+};
+#endif
+
 } // namespace
 
 QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object)
@@ -399,6 +445,10 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
         return new WindowAccessible(widget);
     if (widget && widget->objectName() == QLatin1String("Frame2"))
         return new RecordsAccessible(widget);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    if (widget && className == QLatin1String("QMessageBox"))
+        return new BoxAccessible(widget);
+#endif
     if (widget && className == QLatin1String("QFrame"))
         return new QAccessibleWidget(widget, QAccessible::Grouping);
     return nullptr;
@@ -408,15 +458,15 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 namespace {
 
 // Has a screen reader read `object` as the one with the focus, through a
-// fresh stand-in, while the one before goes.
-void GiveFocus(QAccessibleInterface *object)
+// fresh stand-in, while the one before goes; by `words`, where there are.
+void GiveFocus(QAccessibleInterface *object, const QString &words)
 {
     if (!object)
         return;
     static QAccessible::Id reading = 0;
     if (reading)
         QAccessible::deleteAccessibleInterface(reading);
-    reading = QAccessible::registerAccessibleInterface(new Reading(object));
+    reading = QAccessible::registerAccessibleInterface(new Reading(object, words));
     QAccessibleEvent event(QAccessible::accessibleInterface(reading), QAccessible::Focus);
     QAccessible::updateAccessibility(&event);
 }
@@ -452,11 +502,11 @@ void ReadOutNow(QWidget *widget, const QString &words)
         QAccessible::updateAccessibility(&announcement);
     }
 #else
-    Q_UNUSED(words);
+    // The focus cell's name holds its news (NewsInName).
     QAccessibleInterface *read = QAccessible::queryAccessibleInterface(widget);
     if (auto *board = dynamic_cast<BoardAccessible *>(read))
-        read = board->focusChild();
-    GiveFocus(read);
+        return GiveFocus(board->focusChild(), {});
+    GiveFocus(read, words);
 #endif
 }
 
@@ -573,10 +623,10 @@ void TellFocusCell(QWidget *board)
 
 void TellNewsChanged(QWidget *board)
 {
-    // A screen reader keeps descriptions: one not told of the change would
-    // read an earlier move's news, or another game's counts.
-    if (BoardAccessible *table = AccessibleBoard(board); table && NewsInDescription)
-        Send(table->focusChild(), QAccessible::DescriptionChanged);
+    // A screen reader keeps names: one not told of the change would read an
+    // earlier move's news, or another game's counts.
+    if (BoardAccessible *table = AccessibleBoard(board); table && NewsInName)
+        Send(table->focusChild(), QAccessible::NameChanged);
 }
 
 } // namespace tarmelon

@@ -55,9 +55,11 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 void ReadOut(QWidget *widget, const QString &words, bool afterReader = false);
 // Each call that comes to the game's accessible objects over the bus.
 void ReaderAsked();
-// Whether a move's news is also the focus cell's description, for ReadOut
-// to read; with announcements it is not, lest the focus read say it twice.
-constexpr bool NewsInDescription = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
+// Whether a move's news is also the focus cell's name, after its content,
+// for ReadOut to read. Orca 43 puts on the braille display the focus cell's
+// row of names, never a description; with announcements it is not, lest the
+// focus read say it twice.
+constexpr bool NewsInName = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 // A screen reader told of the board's changes: a cell's new content, the
 // selection moved from one cell to another (-1 for none), the focus cell,

@@ -219,9 +219,8 @@ print('TARMELON ' + JSON.stringify(c ? {{ tag: 'TAG', frame: [c.frameGeometry.x,
     resizable: c.resizeable }} : {{ tag: 'TAG' }}));"""
 
 
-def kwin(d):
-    """KWin (Plasma) on Wayland: the window opens focused, of its menu entry, neither maximisable nor resizable;
-    KWin's own maximise and resize requests leave it where it was, at its size."""
+def start_kwin(d):
+    """KWin (Plasma) on Wayland, headless; its scripting call and its log."""
     d.env.update(XDG_CURRENT_DESKTOP="KDE", QT_LOGGING_RULES="kwin_scripting=true")
     kwin_wayland, log = shutil.which("kwin_wayland"), Path(d.folder, "kwin.log")
     try:
@@ -233,6 +232,85 @@ def kwin(d):
     scripting = lambda method, *args: d.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", method,
                                              GLib.Variant(f"({'s' * len(args)})", args) if args else None)
     wait_for("KWin's scripting", lambda: scripting("start") is not None, seconds=60)
+    return scripting, log
+
+
+# Linux's key codes (input-event-codes.h) of the keys the tests press, on a US keyboard.
+EVDEV = dict({"Return": 28, "space": 57, "Up": 103, "Down": 108, "Left": 105, "Right": 106, "F1": 59,
+              "Control_L": 29, "ctrl": 29, "KP_Enter": 96, "KP_Begin": 76, "Escape": 1},
+             **{c: 16 + i for i, c in enumerate("qwertyuiop")}, **{c: 30 + i for i, c in enumerate("asdfghjkl")},
+             **{c: 44 + i for i, c in enumerate("zxcvbnm")})
+
+
+def kwin_keyboard(d):
+    """xdotool's key, keydown, keyup and type, and hold(key, seconds), by an emulated keyboard of KWin's own
+    (libei, through the connection KWin hands out as for the remote desktop portal): what the compositor gets from
+    a keyboard. Capital letters with Shift."""
+    import ctypes  # pylint: disable=import-outside-toplevel
+    ei = ctypes.CDLL("libei.so.1")
+    for name, result, arguments in (("ei_new_sender", ctypes.c_void_p, [ctypes.c_void_p]),
+                                    ("ei_setup_backend_fd", ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+                                    ("ei_get_fd", ctypes.c_int, [ctypes.c_void_p]),
+                                    ("ei_dispatch", None, [ctypes.c_void_p]),
+                                    ("ei_get_event", ctypes.c_void_p, [ctypes.c_void_p]),
+                                    ("ei_event_get_type", ctypes.c_int, [ctypes.c_void_p]),
+                                    ("ei_event_get_seat", ctypes.c_void_p, [ctypes.c_void_p]),
+                                    ("ei_event_get_device", ctypes.c_void_p, [ctypes.c_void_p]),
+                                    ("ei_event_unref", ctypes.c_void_p, [ctypes.c_void_p]),
+                                    ("ei_device_ref", ctypes.c_void_p, [ctypes.c_void_p]),
+                                    ("ei_device_has_capability", ctypes.c_bool, [ctypes.c_void_p, ctypes.c_int]),
+                                    ("ei_device_start_emulating", None, [ctypes.c_void_p, ctypes.c_uint32]),
+                                    ("ei_device_keyboard_key", None, [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_bool]),
+                                    ("ei_device_frame", None, [ctypes.c_void_p, ctypes.c_uint64]),
+                                    ("ei_now", ctypes.c_uint64, [ctypes.c_void_p])):
+        getattr(ei, name).restype, getattr(ei, name).argtypes = result, arguments
+    connection = Gio.bus_get_sync(Gio.BusType.SESSION)
+    reply, fds = connection.call_with_unix_fd_list_sync(
+        "org.kde.KWin", "/org/kde/KWin/EIS/RemoteDesktop", "org.kde.KWin.EIS.RemoteDesktop", "connectToEIS",
+        GLib.Variant("(i)", (1,)), GLib.VariantType("(hi)"), 0, 20000, None, None)
+    sender = ei.ei_new_sender(None)
+    ei.ei_setup_backend_fd(sender, fds.get(reply.unpack()[0]))
+    keyboard = []
+
+    def dispatch():
+        ei.ei_dispatch(sender)
+        while event := ei.ei_get_event(sender):
+            kind = ei.ei_event_get_type(event)
+            if kind == 3:  # a seat: bind its keyboard
+                ei.ei_seat_bind_capabilities(ctypes.c_void_p(ei.ei_event_get_seat(event)), ctypes.c_int(4),
+                                             ctypes.c_void_p(None))
+            elif kind == 8 and not keyboard and ei.ei_device_has_capability(ei.ei_event_get_device(event), 4):
+                keyboard.append(ei.ei_device_ref(ei.ei_event_get_device(event)))  # resumed: it may emulate
+                ei.ei_device_start_emulating(keyboard[0], 1)
+            ei.ei_event_unref(event)
+        return keyboard
+    wait_for("KWin's emulated keyboard", dispatch)
+
+    def key(name, pressed):
+        shifted = len(name) == 1 and name.isupper()
+        for code, down in [(42, True)] * (shifted and pressed) + [(EVDEV[name.lower() if shifted else name],
+                                                                  pressed)] + [(42, False)] * (shifted and not pressed):
+            ei.ei_device_keyboard_key(keyboard[0], code, down)
+            ei.ei_device_frame(keyboard[0], ei.ei_now(sender))
+        dispatch()
+        time.sleep(0.02)  # at a typist's pace, no faster than xdotool's
+
+    def keys(command, *args):
+        for name in args[0] if command == "type" else args[2:] if args[0] == "--delay" else args:
+            for pressed in {"keydown": (True,), "keyup": (False,)}.get(command, (True, False)):
+                key(name, pressed)
+
+    def hold(name, seconds):
+        key(name, True)
+        time.sleep(seconds)
+        key(name, False)
+    return keys, hold
+
+
+def kwin(d):
+    """KWin (Plasma) on Wayland: the window opens focused, of its menu entry, neither maximisable nor resizable;
+    KWin's own maximise and resize requests leave it where it was, at its size."""
+    scripting, log = start_kwin(d)
     d.start(*d.command, cwd=d.env["HOME"], env=dict(d.env, QT_QPA_PLATFORM="wayland"))
 
     def report(tag, ask=""):

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The built program as a player and a screen reader meet it, the board read through AT-SPI; and the helpers the
 other real-program tests share.
-Usage: python3 realprogram.py orca|orca-gnome|held TARMELON | wayland TARMELON DESKTOP_ENTRY"""
+Usage: python3 realprogram.py orca|orca-gnome|orca-kwin|held TARMELON | wayland TARMELON DESKTOP_ENTRY"""
 
 import contextlib
+import ctypes.util
 import os
 from pathlib import Path
 import re
@@ -229,10 +230,10 @@ def win_by_keys(app, table, xdotool, hear=None, last_press=None):
     return moves
 
 
-def orca(run, binary, lost, last="space", debug=None, gnome=False):
+def orca(run, binary, lost, last="space", debug=None, desktop="x11"):
     """A game won by keys alone under Orca, started as from the menu, its last move made by `last` (space, enter, or
-    a click): on an X server of its own under openbox, or (gnome, with run a desktops.Desktop) on GNOME's compositor
-    on Wayland, where Orca hears the keys from the compositor's keyboard monitor. At each step Orca says what the
+    a click): on an X server of its own under openbox, or (gnome or kwin, with run a desktops.Desktop) on GNOME's
+    or KDE's compositor on Wayland, where Orca hears the keys from the compositor's keyboard monitor. At each step Orca says what the
     focus cell holds; each move's result and the counters (agreeing with the cells) are heard, so are the help, where
     am I, the victory box, the name box with its time and the place. What Orca never says is added to lost, and the
     game goes on."""
@@ -255,19 +256,23 @@ echo '{DONE}' >> {spoken}
         f'GenericExecuteSynth "sh {speechd}/say \\\'$DATA\\\'"\n'
         'GenericLanguage "ru" "ru" "utf-8"\nAddVoice "ru" "MALE1" "ru"\n')
     russian = dict(LOCPATH=locales, LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
-    if gnome:
-        import desktops  # pylint: disable=import-outside-toplevel
+    import desktops  # pylint: disable=import-outside-toplevel
+    if desktop == "gnome":
         # With XWayland, as a GNOME session has it: Orca 48 asks the X server for its modifier keys.
         _, shell = desktops.start_gnome(run, x11=True)
         x11 = wait_for("XWayland's display", lambda: shell("['DISPLAY', 'XAUTHORITY'].map(T.GLib.getenv)"))
         env = dict(run.env, DISPLAY=x11[0], XAUTHORITY=x11[1], **russian)
-        del env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"]
         # Before the game starts: a keyboard that comes later takes the keyboard focus from it a while.
         xdotool, _ = desktops.gnome_keyboard(shell)
+    elif desktop == "kwin":  # without XWayland: Orca 51 does without
+        desktops.start_kwin(run)
+        env = dict(run.env, **russian)
+        xdotool, _ = desktops.kwin_keyboard(run)
     else:
         env = environment("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "XDG_CONFIG_HOME", "XDG_DATA_HOME", DISPLAY=run.xvfb(),
                           QT_QPA_PLATFORM="xcb", HOME=home, GSETTINGS_BACKEND="keyfile", **russian)
         window_manager(run, env, "openbox")
+    env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)  # the game finds Orca as it would
     socket = os.path.join(env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     with contextlib.suppress(FileNotFoundError):  # left by a game before
         os.remove(socket)
@@ -310,22 +315,23 @@ echo '{DONE}' >> {spoken}
     settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
         ["orca", "--help"], capture_output=True, text=True, env=env).stdout else []
     screen_reader = run.start("orca", *settings, "--debug-file", log, env=env)
-    if gnome:  # the name libatspi takes for Orca as it watches the compositor's keyboard monitor, and only then
+    if desktop != "x11":  # the name libatspi takes for Orca as it watches the compositor's keyboard monitor, only then
         bus = run.call
         owner = lambda: bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                             GLib.Variant("(s)", ("org.gnome.Orca.KeyboardMonitor",)))
-        watcher = wait_for("Orca watching mutter's keyboard monitor", owner)[0]
+        watcher = wait_for("Orca watching the compositor's keyboard monitor", owner)[0]
         if bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                "GetConnectionUnixProcessID", GLib.Variant("(s)", (watcher,)))[0] != screen_reader.pid:
             fail("the keyboard monitor's watcher is not Orca")
     mark[0] = len(wait_for("Orca", said, seconds=90))
     run.game = run.start(binary, cwd=run.folder, env=env)
-    if gnome:
+    if desktop == "gnome":
         app, window = game_window(run.game.pid)
         opened = wait_for("the game's window focused", lambda: (w := shell(desktops.WINDOW)) and w["focused"] and w)
         if opened["x11"]:
             fail("the game took XWayland, not Wayland")
-
+    elif desktop == "kwin":
+        app, window = game_window(run.game.pid)
     else:
         app, window, xdotool = focused_game(run.game, env)
     # A player's first key follows the window's name: a key the game gets before its window is active (Qt's Wayland
@@ -365,7 +371,7 @@ echo '{DONE}' >> {spoken}
     hear("victory box", "Все сферы удалены")
     xdotool("key", "Return")
     name_box = wait_for("name box", lambda: next((w for w in app if w and w.name.startswith("Поздравляем!")), None))
-    time_taken = int(name_box.description.rsplit(" ", 1)[1])
+    time_taken = name_box_time(name_box)
     hear("name box", "Поздравляем! Вы попали в таблицу рекордов")
     hear("name box", f"Время игры, секунд: {time_taken}")
     at_name_box = mark[0]
@@ -373,7 +379,7 @@ echo '{DONE}' >> {spoken}
     Path(run.folder, "tarmelon.dat").write_bytes(
         b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
         + b"".join(score.to_bytes(2, "little").ljust(128, b"\0") for _, score in records))
-    xdotool("type", "Klava" if gnome else "Klava✓")
+    xdotool("type", "Klava✓" if desktop == "x11" else "Klava")
     # Orca's "say word" with the caret after the last letter: Qt's text code once spun for ever on the word there.
     xdotool("key", "KP_Begin")
     hear("say word", "Klava")
@@ -383,13 +389,16 @@ echo '{DONE}' >> {spoken}
     # Each fact heard is on the braille display too, in the same order; Orca, ended, has written out its log.
     Run.stop(screen_reader)
     shown = re.findall(r"BRAILLE LINE:  '(.*)'$", Path(log).read_text(encoding="utf-8", errors="replace"), re.M)
-    at = 0
+    at, kinds = 0, {}
     for what, pattern in facts:
         found = next((i for i in range(at, len(shown)) if re.search(pattern, shown[i])), None)
         if found is None:
             lost.append(f"braille {what}: no line showing {pattern!r} after {shown[at] if shown else None!r}")
             print(lost[-1], file=sys.stderr)
         at = at if found is None else found
+        kinds[what] = [a + b for a, b in zip(kinds.get(what, [0, 0]), [found is not None, 1])]
+    print("on the braille display, of the facts heard:",
+          ", ".join(f"{what} {shown_}/{heard}" for what, (shown_, heard) in kinds.items()), file=sys.stderr)
     if kept() != objects:
         fail("the board's cells, the records table or the help panel were made anew")
     if "1: Зарвел" in said()[at_name_box:]:
@@ -440,10 +449,16 @@ def wayland(run, binary, entry):
     print("no display: one line, status 1; on Wayland: unknown options noted, dealt, records kept, ended with status 0")
 
 
-def desktop(binary):
+def scratch_desktop(binary):
     """A scratch user of a desktop, its menu entry and icon installed from this source tree (desktops.Desktop)."""
     import desktops  # pylint: disable=import-outside-toplevel
     return desktops.Desktop(binary, Path(__file__).resolve().parent.parent)
+
+
+def name_box_time(name_box):
+    """The game's time, as the name box's label tells it."""
+    label = wait_for("the name box's label", lambda: find(name_box, pyatspi.ROLE_LABEL))
+    return int(re.fullmatch(r"Введите свое имя\. Время игры, секунд: (\d+)", label.name)[1])
 
 
 def read_records(path):
@@ -477,7 +492,7 @@ def hold_through_the_win(app, window, xdotool, hold, seconds, records, new_game=
     win_by_keys(app, table, xdotool, last_press=last_press)
     hold("Return", seconds)
     name_box = wait_for("name box", lambda: next((w for w in app if w and w.name.startswith("Поздравляем!")), None))
-    time_taken = int(name_box.description.rsplit(" ", 1)[1])
+    time_taken = name_box_time(name_box)
     # A letter pressed in the box repeats as it is held.
     xdotool("type", "An")
     hold("n", 1.5)
@@ -509,29 +524,34 @@ def held(binary):
                 print(f"X11, {manager or 'no window manager'}: Enter held {seconds} s answered no box")
 
 
-def orca_games(binary, gnome=False):
-    if gnome and Atspi.get_version() < (2, 55, 90):
-        print("Skipped for want of libatspi 2.56 (Debian 13): Orca hears keys from GNOME's compositor through it")
-        sys.exit(77)
+def orca_games(binary, desktop="x11"):
     """TARMELON_ORCA_GAMES games under Orca (1 unless set), each from the start, the last move of each by Space,
-    Enter and a click in turn: every word of every box, move and selection must reach the speech output. A lost
-    word fails, with no second chance, after the last game."""
+    Enter and a click in turn (on KWin, Enter for the click): every word of every box, move and selection must reach
+    the speech output. A lost word fails, with no second chance, after the last game."""
+    if desktop != "x11" and Atspi.get_version() < (2, 55, 90):
+        print("Skipped for want of libatspi 2.56 (Debian 13): Orca hears keys from the compositor through it")
+        sys.exit(77)
+    version = re.search(r"(\d+)\.\d+", subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout)
+    if desktop == "kwin" and (int(version[1]) < 49 or not ctypes.util.find_library("ei")):
+        print("Skipped for want of Orca 49 (Debian testing), which needs no X server where KWin runs without one, "
+              "and libei, which presses keys through KWin")
+        sys.exit(77)
     games, lost, tally = int(os.environ.get("TARMELON_ORCA_GAMES", "1")), [], {}
     for game in range(1, games + 1):
         lost_before = len(lost)
-        with desktop(binary) if gnome else Run() as run:
+        with scratch_desktop(binary) if desktop != "x11" else Run() as run:
             try:
                 # Orca's account of each of several games apart: FILE.1, FILE.2 ...
                 debug = os.environ.get("TARMELON_ORCA_DEBUG")
-                orca(run, binary, lost, ("space", "enter", "click")[(game - 1) % 3],
-                     debug and (f"{debug}.{game}" if games > 1 else debug), gnome)
+                last = ("space", "enter", "enter" if desktop == "kwin" else "click")[(game - 1) % 3]
+                orca(run, binary, lost, last, debug and (f"{debug}.{game}" if games > 1 else debug), desktop)
             except (SystemExit, Exception) as failed:  # pylint: disable=broad-exception-caught
                 ended = run.game.poll() if hasattr(run, "game") else None
                 lost.append(f"game: {getattr(failed, 'code', repr(failed))}"
                             + (f"; the game had ended with status {ended}" if ended is not None else ""))
         for word in lost[lost_before:]:
             tally[word.split(":")[0]] = tally.get(word.split(":")[0], 0) + 1
-        print(f"game {game} of {games} (last move by {('space', 'enter', 'click')[(game - 1) % 3]}): "
+        print(f"game {game} of {games} (last move by {last}): "
               f"{len(lost) - lost_before} lost; so far {tally or 'none lost'}",
               file=sys.stderr)
     if lost:
@@ -540,8 +560,8 @@ def orca_games(binary, gnome=False):
 
 if __name__ == "__main__":
     private_session()
-    if sys.argv[1] in ("orca", "orca-gnome"):
-        orca_games(os.path.abspath(sys.argv[2]), sys.argv[1] == "orca-gnome")
+    if sys.argv[1] in ("orca", "orca-gnome", "orca-kwin"):
+        orca_games(os.path.abspath(sys.argv[2]), sys.argv[1].removeprefix("orca-") if "-" in sys.argv[1] else "x11")
     elif sys.argv[1] == "held":
         held(os.path.abspath(sys.argv[2]))
     else:

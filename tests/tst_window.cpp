@@ -22,6 +22,7 @@
 #include <QDirIterator>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -221,6 +222,7 @@ private slots:
     void aKeyHeldFromTheBoardAnswersNoBox()
     {
         quint64 now = 1000;
+        bool toldTime = true;
         const auto enter = [&now](QWidget *to, QEvent::Type type) {
             QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, 0, "\r");
             key.setTimestamp(now);
@@ -234,8 +236,14 @@ private slots:
             bool stayed = false, answered = false;
             QTimer::singleShot(0, [&] {
                 QWidget *box = QApplication::activeModalWidget();
-                if (auto *nameBox = qobject_cast<QInputDialog *>(box))
+                if (auto *nameBox = qobject_cast<QInputDialog *>(box)) {
                     nameBox->setTextValue("Ann");
+                    // The game's time, as the name field and its label tell it to a screen reader.
+                    for (QWidget *said : {static_cast<QWidget *>(nameBox->findChild<QLabel *>()),
+                                          static_cast<QWidget *>(nameBox->findChild<QLineEdit *>())})
+                        toldTime &= said->accessibleName()
+                                    == "Введите свое имя. Время игры, секунд: " + QString::number(Game.ElapsedSeconds);
+                }
                 for (int repeat = 0; repeat < 3; ++repeat, now += 33)
                     for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress})
                         enter(box, type);
@@ -260,6 +268,7 @@ private slots:
                 [&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }, releaseLost));
             QCOMPARE(name, "Ann");
         }
+        QVERIFY(toldTime);
         // Keys a hand presses: another key at the same time, a press a moment after the release, a key with no time.
         RepeatMarks marks;
         const std::tuple<bool, quint32, quint64, bool> keys[] = {

@@ -142,6 +142,12 @@ void OnceKeysUp(QObject *context, std::function<void()> then, int kind)
     keyWatch->waiting.append({QPointer<QObject>(context), kind, std::move(then)});
 }
 
+void DropWaiting(QObject *context, int kind)
+{
+    if (keyWatch)
+        keyWatch->waiting.removeIf([&](const KeyWatch::Waiting &w) { return w.context == context && w.kind == kind; });
+}
+
 void ForgetKeys(const QSet<int> &keys)
 {
     if (!keyWatch)

@@ -66,6 +66,8 @@ void WatchKeys();
 // `context` is gone;
 // in place of what waits for the same context of the same kind (not 0).
 void OnceKeysUp(QObject *context, std::function<void()> then, int kind = 0);
+// What waits for `context` in `kind` (not 0) waits no more.
+void DropWaiting(QObject *context, int kind);
 // Takes `keys` for up, as a box gone takes the keys pressed in it.
 void ForgetKeys(const QSet<int> &keys);
 // Once a window that opened over the one a key was pressed in is active:

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -89,10 +90,14 @@ public:
             return !pressed_.contains(KeyOf(static_cast<QKeyEvent *>(event)));
         // Neither is kept from the box: the keys' watch must see a release.
         const int key = KeyCode(event);
-        if (event->type() == QEvent::KeyRelease)
+        if (event->type() == QEvent::KeyRelease) {
             pressed_.remove(key);
-        else
+        } else {
             pressed_.insert(key);
+            // The player answers the box: what it holds, told once more after
+            // that, would come after the box.
+            DropReading(box_);
+        }
         return false;
     }
 
@@ -178,11 +183,19 @@ QString MainWindow::InputBox(const QString &prompt, const QString &title, const 
     // Russian whatever the system's language, as in MessageBox.
     dialog.setOkButtonText(QStringLiteral("ОК"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
-    // Before typing a name, the player who cannot see the clock hears the time.
-    dialog.setAccessibleDescription(QStringLiteral("Время игры, секунд: ") + QString::number(Game.ElapsedSeconds));
+    // Before typing a name, the player who cannot see the clock hears the
+    // time, as the name field's label: so it stays on a braille display
+    // beside the name typed, where Orca shows a field's label and text.
+    const QString prompted = prompt + QStringLiteral(". Время игры, секунд: ") + QString::number(Game.ElapsedSeconds);
+    // The field's name, which Qt takes from the label's text, says the same,
+    // lest Orca 51 read the prompt twice.
+    for (QWidget *said : {static_cast<QWidget *>(dialog.findChild<QLabel *>()),
+                          static_cast<QWidget *>(dialog.findChild<QLineEdit *>())})
+        if (said)
+            said->setAccessibleName(prompted);
     nameBox_ = &dialog;
     KeepWinAtExit();
-    FreshKeys fresh(&dialog, BoxWords(title, prompt + QStringLiteral(". ") + dialog.accessibleDescription()));
+    FreshKeys fresh(&dialog, BoxWords(title, prompted));
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     // Still shown, the box was neither confirmed nor cancelled: its loop was
     // ended under it, as newer Qt ends every loop when the display is lost.

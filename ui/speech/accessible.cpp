@@ -552,6 +552,12 @@ void ReaderAsked()
     lastAsked.start();
 }
 
+void DropReading(QWidget *widget)
+{
+    readerWaits.removeIf([widget](const AfterReader &w) { return w.widget == widget; });
+    DropWaiting(widget, 1);
+}
+
 void ReadOut(QWidget *widget, const QString &words, bool afterReader)
 {
     if (!QAccessible::isActive())

@@ -55,6 +55,9 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
 void ReadOut(QWidget *widget, const QString &words, bool afterReader = false);
 // Each call that comes to the game's accessible objects over the bus.
 void ReaderAsked();
+// What still waits to be read of `widget` is not read: a box the player
+// has begun to answer.
+void DropReading(QWidget *widget);
 // Whether a move's news is also the focus cell's name, after its content,
 // for ReadOut to read. Orca 43 puts on the braille display the focus cell's
 // row of names, never a description; with announcements it is not, lest the

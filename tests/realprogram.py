@@ -189,7 +189,7 @@ def win_by_keys(app, table, xdotool, hear=None, last_press=None):
     reader to say it: "where am I" at the start, each cell reached and selected, and each move's news. With
     last_press(cell), that makes the last move's second press in place of Space."""
     having = lambda state: [i for i in range(64) if table.getChildAtIndex(i).getState().contains(state)]
-    won = lambda: any(w and w.name == "Победа!" for w in app)
+    won = lambda: any(w and w.name.startswith("Победа!") for w in app)
     counters = [n for n in table.parent if n and n.name.startswith(COUNTERS)]
     spheres = lambda board: (sum(1 <= v <= 9 for v in board), sum(v > 9 for v in board))
     wait_for("focus on the top-left cell", lambda: having(pyatspi.STATE_FOCUSED) == [0])
@@ -484,7 +484,7 @@ def hold_through_the_win(app, window, xdotool, hold, seconds, records, new_game=
         xdotool("keyup", "ctrl")
     table = wait_for("board table", lambda: find(window, pyatspi.ROLE_TABLE))
     wait_for("a board dealt", lambda: sum(map(bool, read_board(table))) == 24)
-    won = lambda: any(w and w.name == "Победа!" for w in app)
+    won = lambda: any(w and w.name.startswith("Победа!") for w in app)
 
     def last_press(cell):
         hold("Return", seconds)
@@ -528,7 +528,9 @@ def orca_games(binary, desktop="x11"):
     """TARMELON_ORCA_GAMES games under Orca (1 unless set), each from the start, the last move of each by Space,
     Enter and a click in turn (on KWin, Enter for the click): every word of every box, move and selection must reach
     the speech output. A lost word fails, with no second chance, after the last game."""
-    if desktop != "x11" and Atspi.get_version() < (2, 55, 90):
+    # libatspi tells its version only from 2.52 on; the older ones want the X server for Orca's keys
+    atspi = tuple(Atspi.get_version()) if hasattr(Atspi, "get_version") else (0, 0, 0)
+    if desktop != "x11" and atspi < (2, 55, 90):
         print("Skipped for want of libatspi 2.56 (Debian 13): Orca hears keys from the compositor through it")
         sys.exit(77)
     version = re.search(r"(\d+)\.\d+", subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout)

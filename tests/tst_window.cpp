@@ -23,6 +23,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,7 +223,7 @@ private slots:
     void aKeyHeldFromTheBoardAnswersNoBox()
     {
         quint64 now = 1000;
-        bool toldTime = true;
+        bool toldTime = true; // and the victory box its words
         const auto enter = [&now](QWidget *to, QEvent::Type type) {
             QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, 0, "\r");
             key.setTimestamp(now);
@@ -236,6 +237,12 @@ private slots:
             bool stayed = false, answered = false;
             QTimer::singleShot(0, [&] {
                 QWidget *box = QApplication::activeModalWidget();
+                // A message box says its title and text as one, labelled by its text, where a braille display
+                // shows them.
+                if (QAccessibleInterface *said = QAccessible::queryAccessibleInterface(box);
+                    qobject_cast<QMessageBox *>(box))
+                    toldTime &= said->text(QAccessible::Name) == "Победа! Все сферы удалены"
+                                && said->relations(QAccessible::Label).size() == 1;
                 if (auto *nameBox = qobject_cast<QInputDialog *>(box)) {
                     nameBox->setTextValue("Ann");
                     // The game's time, as the name field and its label tell it to a screen reader.

@@ -133,13 +133,11 @@ Box::Button MainWindow::MessageBox(const QString &text, const QString &title, un
                                        std::pair(QMessageBox::No, QStringLiteral("&Нет"))})
         if (QAbstractButton *shown = box.button(button))
             shown->setText(word);
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     // The text labels the box (BoxAccessible), saying its title too.
     if (auto *said = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         said->setAccessibleName(BoxWords(title, text));
         said->setBuddy(&box);
     }
-#endif
     FreshKeys fresh(&box, BoxWords(title, text));
     const auto pressed = static_cast<unsigned>(box.exec());
     if (pressed == Box::Yes || pressed == Box::No)

@@ -399,11 +399,13 @@ private:
     std::array<RecordCell *, RecordCells> cells_{};
 };
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 // A message box labelled by its text, as QAccessibleMessageBox is otherwise:
-// Orca 43 puts on the braille display a box's label and name, not its text,
-// which it says only as the text of labels that label nothing. The label's
-// own name says the title and the text (MainWindow::MessageBox).
+// Orca puts on the braille display a box's label and name, not its text,
+// which it says only as the text of labels that label nothing (Orca 43 and
+// 48: the alert's braille format, formatting.py and braille_generator.py).
+// The label's name and the box's say the title and the text, as one
+// (MainWindow::MessageBox): Orca 48 says a name beside its label unless the
+// two are alike (generator.py, Generator._strings_are_redundant).
 class BoxAccessible : public QAccessibleWidget {
 public:
     explicit BoxAccessible(QWidget *box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
@@ -412,6 +414,10 @@ public:
         const auto *box = static_cast<const QMessageBox *>(widget());
         switch (t) {
         case QAccessible::Name: {
+            // The label's own words, else a name that differs from the
+            // label, which Orca 48 reads beside it.
+            if (const QLabel *said = Label(); said && !said->accessibleName().isEmpty())
+                return said->accessibleName();
             const QString title = QAccessibleWidget::text(t);
             return title.isEmpty() ? box->text() : title;
         }
@@ -424,13 +430,15 @@ public:
     {
         auto found = QAccessibleWidget::relations(match);
         if (match & QAccessible::Label)
-            if (auto *said = widget()->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            if (QLabel *said = Label())
                 if (QAccessibleInterface *label = QAccessible::queryAccessibleInterface(said))
                     found.append({label, QAccessible::Label});
         return found;
     }
+
+private:
+    QLabel *Label() const { return widget()->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")); }
 };
-#endif
 
 } // namespace
 
@@ -445,10 +453,8 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
         return new WindowAccessible(widget);
     if (widget && widget->objectName() == QLatin1String("Frame2"))
         return new RecordsAccessible(widget);
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
     if (widget && className == QLatin1String("QMessageBox"))
         return new BoxAccessible(widget);
-#endif
     if (widget && className == QLatin1String("QFrame"))
         return new QAccessibleWidget(widget, QAccessible::Grouping);
     return nullptr;

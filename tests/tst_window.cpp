@@ -224,14 +224,15 @@ private slots:
     {
         quint64 now = 1000;
         bool toldTime = true; // and the victory box its words
-        const auto enter = [&now](QWidget *to, QEvent::Type type) {
-            QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, 36, 0xff0d, 0, "\r");
+        const auto hit = [&now](QWidget *to, QEvent::Type type, int qtKey, quint32 code, const QString &text) {
+            QKeyEvent key(type, qtKey, Qt::NoModifier, code, 0, 0, text);
             key.setTimestamp(now);
             QSpontaneKeyEvent::setSpontaneous(&key);
             // From the window system to the window, as the application meets it; to a window not shown, as it is.
             QWindow *shown = to->window()->windowHandle();
             qApp->notify(shown ? static_cast<QObject *>(shown) : to, &key);
         };
+        const auto enter = [&](QWidget *to, QEvent::Type type) { hit(to, type, Qt::Key_Return, 36, "\r"); };
         const auto heldThroughTheOpening = [&](const std::function<void()> &open, bool releaseLost) {
             enter(window, QEvent::KeyPress);
             bool stayed = false, answered = false;
@@ -244,7 +245,13 @@ private slots:
                     toldTime &= said->text(QAccessible::Name) == "Победа! Все сферы удалены"
                                 && said->relations(QAccessible::Label).size() == 1;
                 if (auto *nameBox = qobject_cast<QInputDialog *>(box)) {
-                    nameBox->setTextValue("Ann");
+                    nameBox->setTextValue("A");
+                    // A letter held in the box types on, its repeats unmarked as a busy X server leaves them.
+                    hit(box, QEvent::KeyPress, Qt::Key_N, 57, "n");
+                    for (int repeat = 0; repeat < 2; ++repeat, now += 33)
+                        for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress})
+                            hit(box, type, Qt::Key_N, 57, "n");
+                    hit(box, QEvent::KeyRelease, Qt::Key_N, 57, "n");
                     // The game's time, as the name field and its label tell it to a screen reader.
                     for (QWidget *said : {static_cast<QWidget *>(nameBox->findChild<QLabel *>()),
                                           static_cast<QWidget *>(nameBox->findChild<QLineEdit *>())})
@@ -273,7 +280,7 @@ private slots:
             QString name;
             QVERIFY(heldThroughTheOpening(
                 [&] { name = window->InputBox("Введите свое имя", "Поздравляем!", "имя"); }, releaseLost));
-            QCOMPARE(name, "Ann");
+            QCOMPARE(name, "Annn");
         }
         QVERIFY(toldTime);
         // Keys a hand presses: another key at the same time, a press a moment after the release, a key with no time.

@@ -85,13 +85,22 @@ public:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         // A key pressed in the box repeats as it is held (a letter of the
-        // name, Backspace), and no other.
-        if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            return !pressed_.contains(KeyOf(static_cast<QKeyEvent *>(event)));
+        // name, Backspace), and no other. A busy X server's repeat may come
+        // as a release Qt left unmarked, then a press the application
+        // marked: that key is still held in the box.
+        const auto *pressedKey = static_cast<QKeyEvent *>(event);
+        const int released = std::exchange(released_, -1);
+        if (pressedKey->isAutoRepeat()) {
+            if (event->type() == QEvent::KeyPress && KeyOf(pressedKey) == released)
+                pressed_.insert(released);
+            return !pressed_.contains(KeyOf(pressedKey));
+        }
         // Neither is kept from the box: the keys' watch must see a release.
         const int key = KeyCode(event);
         if (event->type() == QEvent::KeyRelease) {
-            pressed_.remove(key);
+            // Seen again on its way up from a part that left it to the box.
+            if (pressed_.remove(key) || key == released)
+                released_ = key;
         } else {
             pressed_.insert(key);
             // The player answers the box: what it holds, told once more after
@@ -106,6 +115,7 @@ private:
     QString words_;
     bool told_ = false;
     QSet<int> pressed_; // and not yet seen up
+    int released_ = -1; // one of those, in the event just before
 };
 
 // A box's title and text as one utterance.

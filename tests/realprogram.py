@@ -372,7 +372,9 @@ echo '{DONE}' >> {spoken}
     xdotool("key", "Return")
     name_box = wait_for("name box", lambda: next((w for w in app if w and w.name.startswith("Поздравляем!")), None))
     time_taken = name_box_time(name_box)
-    hear("name box", "Поздравляем! Вы попали в таблицу рекордов")
+    # The title is no part of Orca's braille line for the name field: only the box's own reading flashes it, and
+    # that is dropped once the player types, as here at once. The field's line shows the time.
+    hear("name box title", "Поздравляем! Вы попали в таблицу рекордов")
     hear("name box", f"Время игры, секунд: {time_taken}")
     at_name_box = mark[0]
     records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]

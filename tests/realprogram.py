@@ -476,8 +476,8 @@ def hold_through_the_win(app, window, xdotool, hold, seconds, records, new_game=
     """A game won by keys, its last move made by Enter held down for `seconds` (hold(key, seconds) holds it as a
     keyboard does, its repeats the display's or the toolkit's own), answers neither box: the victory box stays;
     Enter pressed afresh and held as long answers it, and the name box after it stays; the name then typed, a letter
-    of it held and repeating, is stored with the game's time, and nothing else. A box answered by a repeat stores the name box's "имя" instead. A new game
-    by Ctrl+N, or by new_game()."""
+    of it held and repeating, is stored with the game's time, and nothing else. A box answered by a repeat stores
+    the name box's "имя" instead. A new game by Ctrl+N, or by new_game()."""
     if new_game:
         new_game()
     else:
@@ -492,14 +492,17 @@ def hold_through_the_win(app, window, xdotool, hold, seconds, records, new_game=
         hold("Return", seconds)
         wait_for(f"the victory box still open after Enter held {seconds} s through the last move", won)
     win_by_keys(app, table, xdotool, last_press=last_press)
+    defaults = lambda: [place for place in read_records(records) if place[0] != "Зарвел"]
     hold("Return", seconds)
-    name_box = wait_for("name box", lambda: next((w for w in app if w and w.name.startswith("Поздравляем!")), None))
+    name_box = wait_for("name box", lambda: defaults() or next(
+        (w for w in app if w and w.name.startswith("Поздравляем!")), None))
+    if defaults():
+        fail(f"Enter held {seconds} s at the victory box answered the name box too: stored {defaults()}")
     time_taken = name_box_time(name_box)
     # A letter pressed in the box repeats as it is held.
     xdotool("type", "An")
     hold("n", 1.5)
     xdotool("key", "Return")
-    defaults = lambda: [place for place in read_records(records) if place[0] != "Зарвел"]
     stored = wait_for("a name stored", defaults)
     if len(stored) != 1 or not re.fullmatch("Annn+", stored[0][0]) or stored[0][1] != time_taken:
         fail(f"Enter held {seconds} s through the last move and at the victory box, then n held in the name box: "

@@ -14,7 +14,7 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from realprogram import (environment, fail, find, focused_game, press, private_session, Run,
+from realprogram import (environment, fail, find, focused_game, name_box_time, press, private_session, Run,
                          wait_for, win_by_keys)
 import pyatspi
 from gi.repository import Gio, GLib
@@ -58,7 +58,7 @@ def start(run, binary, state):
         win_by_keys(app, wait_for("board", lambda: find(window, pyatspi.ROLE_TABLE)), xdotool)
     if state == "name box":
         xdotool("key", "Return")
-        wait_for("name box", lambda: any(w and w.description.startswith("Время игры") for w in app))
+        wait_for("name box", lambda: any(w and w.name.startswith("Поздравляем!") for w in app))
         xdotool("type", "Klava")
     if state in ("records", "help"):
         press(window, {"records": "Рекорды", "help": "Справка"}[state])
@@ -165,8 +165,7 @@ def records(folder):
 
 def display_lost(run, game, app):
     """The X server killed at the name box: the won time entered under the name typed so far, the file whole."""
-    box = next(w for w in app if w and w.description.startswith("Время игры"))
-    time_taken = int(box.description.rsplit(" ", 1)[1])
+    time_taken = name_box_time(next(w for w in app if w and w.name.startswith("Поздравляем!")))
     run.x_server.kill()
     game.wait(timeout=120)
     table = records(run.folder)

@@ -286,19 +286,22 @@ def kwin_keyboard(d):
         return keyboard
     wait_for("KWin's emulated keyboard", dispatch)
 
-    def key(name, pressed):
+    def key(name, *states):
+        # A key tapped goes down and up at once, as from a keyboard: a busy machine cannot hold it long enough to
+        # repeat.
         shifted = len(name) == 1 and name.isupper()
-        for code, down in [(42, True)] * (shifted and pressed) + [(EVDEV[name.lower() if shifted else name],
-                                                                  pressed)] + [(42, False)] * (shifted and not pressed):
-            ei.ei_device_keyboard_key(keyboard[0], code, down)
-            ei.ei_device_frame(keyboard[0], ei.ei_now(sender))
+        code = EVDEV[name.lower() if shifted else name]
+        for pressed in states:
+            for sent, down in [(42, True)] * (shifted and pressed) + [(code, pressed)] \
+                    + [(42, False)] * (shifted and not pressed):
+                ei.ei_device_keyboard_key(keyboard[0], sent, down)
+                ei.ei_device_frame(keyboard[0], ei.ei_now(sender))
         dispatch()
         time.sleep(0.02)  # at a typist's pace, no faster than xdotool's
 
     def keys(command, *args):
         for name in args[0] if command == "type" else args[2:] if args[0] == "--delay" else args:
-            for pressed in {"keydown": (True,), "keyup": (False,)}.get(command, (True, False)):
-                key(name, pressed)
+            key(name, *{"keydown": (True,), "keyup": (False,)}.get(command, (True, False)))
 
     def hold(name, seconds):
         key(name, True)
@@ -400,9 +403,12 @@ def gnome_keyboard(shell):
           "globalThis.mouse = seat.create_virtual_device(T.Clutter.InputDeviceType.POINTER_DEVICE); 0")
     names = {"ctrl": "Control_L"}
 
-    def key(name, state):
-        shell(f"keyboard.notify_keyval(T.GLib.get_monotonic_time(), T.Clutter.KEY_{names.get(name, name)}, "
-              f"T.Clutter.KeyState.{state}); 0")
+    def key(name, *states):
+        # A key tapped goes down and up in one call: the compositor gets both at once, as from a keyboard, and a busy
+        # shell cannot hold the key down long enough to repeat.
+        shell("(t => {" + "".join(
+            f"keyboard.notify_keyval(t + {n * 10000}, T.Clutter.KEY_{names.get(name, name)}, "
+            f"T.Clutter.KeyState.{state});" for n, state in enumerate(states)) + "})(T.GLib.get_monotonic_time()); 0")
         time.sleep(0.02)  # at a typist's pace, no faster than xdotool's
 
     def keys(command, *args):
@@ -415,8 +421,7 @@ def gnome_keyboard(shell):
                 shell(f"mouse.notify_button(T.GLib.get_monotonic_time(), 1, T.Clutter.ButtonState.{state}); 0")
             return None
         for name in args[0] if command == "type" else args[2:] if args[0] == "--delay" else args:
-            for state in {"keydown": ("PRESSED",), "keyup": ("RELEASED",)}.get(command, ("PRESSED", "RELEASED")):
-                key(name, state)
+            key(name, *{"keydown": ("PRESSED",), "keyup": ("RELEASED",)}.get(command, ("PRESSED", "RELEASED")))
         return None
 
     def hold(name, seconds):

@@ -324,6 +324,8 @@ echo '{DONE}' >> {spoken}
                "GetConnectionUnixProcessID", GLib.Variant("(s)", (watcher,)))[0] != screen_reader.pid:
             fail("the keyboard monitor's watcher is not Orca")
     mark[0] = len(wait_for("Orca", said, seconds=90))
+    # The table as the game makes it, but for its last place: a game won slowly on a busy machine still enters it.
+    write_records(Path(run.folder, "tarmelon.dat"), [("Зарвел", 500 + 100 * n) for n in range(9)] + [("Зарвел", 60000)])
     run.game = run.start(binary, cwd=run.folder, env=env)
     if desktop == "gnome":
         app, window = game_window(run.game.pid)
@@ -377,10 +379,8 @@ echo '{DONE}' >> {spoken}
     hear("name box title", "Поздравляем! Вы попали в таблицу рекордов")
     hear("name box", f"Время игры, секунд: {time_taken}")
     at_name_box = mark[0]
-    records = [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)]
-    Path(run.folder, "tarmelon.dat").write_bytes(
-        b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
-        + b"".join(score.to_bytes(2, "little").ljust(128, b"\0") for _, score in records))
+    write_records(Path(run.folder, "tarmelon.dat"),
+                  [("Зарвел", 1), ("Зарвел", 2), ("Klava?", time_taken)] + [("Зарвел", 5000 + n) for n in range(7)])
     xdotool("type", "Klava✓" if desktop == "x11" else "Klava")
     # Orca's "say word" with the caret after the last letter: Qt's text code once spun for ever on the word there.
     xdotool("key", "KP_Begin")
@@ -461,6 +461,13 @@ def name_box_time(name_box):
     """The game's time, as the name box's label tells it."""
     label = wait_for("the name box's label", lambda: find(name_box, pyatspi.ROLE_LABEL))
     return int(re.fullmatch(r"Введите свое имя\. Время игры, секунд: (\d+)", label.name)[1])
+
+
+def write_records(path, records):
+    """Ten places (name, time) as the records file keeps them."""
+    Path(path).write_bytes(
+        b"".join(len(name).to_bytes(2, "little") + name.encode("cp1251").ljust(126, b"\0") for name, _ in records)
+        + b"".join(score.to_bytes(2, "little").ljust(128, b"\0") for _, score in records))
 
 
 def read_records(path):
@@ -556,6 +563,7 @@ def orca_games(binary, desktop="x11"):
                 ended = run.game.poll() if hasattr(run, "game") else None
                 lost.append(f"game: {getattr(failed, 'code', repr(failed))}"
                             + (f"; the game had ended with status {ended}" if ended is not None else ""))
+                print(lost[-1], file=sys.stderr)
         for word in lost[lost_before:]:
             tally[word.split(":")[0]] = tally.get(word.split(":")[0], 0) + 1
         print(f"game {game} of {games} (last move by {last}): "

@@ -222,7 +222,7 @@ def win_by_keys(app, table, xdotool, hear=None, last_press=None):
                 xdotool("key", "space")
             # The first press selects; the second combines them and drops the selection, unless the victory box opens.
             wait_for(f"move {moves} from {board}", lambda: having(pyatspi.STATE_SELECTED) == [first]
-                     if cell == first else not having(pyatspi.STATE_SELECTED) or won(), seconds=10)
+                     if cell == first else not having(pyatspi.STATE_SELECTED) or won())
             if cell == first:
                 hear("selection", re.escape(name) + ", выбрана")
         moves, last = moves + 1, (board, second)
@@ -538,7 +538,7 @@ def held(binary):
 
 def orca_games(binary, desktop="x11"):
     """TARMELON_ORCA_GAMES games under Orca (1 unless set), each from the start, the last move of each by Space,
-    Enter and a click in turn (on KWin, Enter for the click): every word of every box, move and selection must reach
+    Enter and a click in turn (on Wayland, Enter for the click): every word of every box, move and selection must reach
     the speech output. A lost word fails, with no second chance, after the last game."""
     # libatspi tells its version only from 2.52 on; the older ones want the X server for Orca's keys
     atspi = tuple(Atspi.get_version()) if hasattr(Atspi, "get_version") else (0, 0, 0)
@@ -557,7 +557,8 @@ def orca_games(binary, desktop="x11"):
             try:
                 # Orca's account of each of several games apart: FILE.1, FILE.2 ...
                 debug = os.environ.get("TARMELON_ORCA_DEBUG")
-                last = ("space", "enter", "enter" if desktop == "kwin" else "click")[(game - 1) % 3]
+                # A Wayland client tells its cells' places within its window only, so no click can find them there.
+                last = ("space", "enter", "click" if desktop == "x11" else "enter")[(game - 1) % 3]
                 orca(run, binary, lost, last, debug and (f"{debug}.{game}" if games > 1 else debug), desktop)
             except (SystemExit, Exception) as failed:  # pylint: disable=broad-exception-caught
                 ended = run.game.poll() if hasattr(run, "game") else None

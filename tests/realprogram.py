@@ -315,15 +315,24 @@ echo '{DONE}' >> {spoken}
     settings = ["-u", os.path.join(home, "orca")] if "--user-prefs" in subprocess.run(
         ["orca", "--help"], capture_output=True, text=True, env=env).stdout else []
     screen_reader = run.start("orca", *settings, "--debug-file", log, env=env)
+    def running(probe):
+        """probe, failing at once once Orca has quit (as it does at its start beside another Orca of this user)."""
+        def probed():
+            if screen_reader.poll() is not None:
+                fail(f"Orca quit with status {screen_reader.returncode} (beside another Orca of this user?)")
+            return probe()
+        return probed
+    # Orca's start, its Python loaded on a busy machine, takes its time: the same patience for each sign of it.
+    starting = 90
     if desktop != "x11":  # the name libatspi takes for Orca as it watches the compositor's keyboard monitor, only then
         bus = run.call
         owner = lambda: bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
                             GLib.Variant("(s)", ("org.gnome.Orca.KeyboardMonitor",)))
-        watcher = wait_for("Orca watching the compositor's keyboard monitor", owner)[0]
+        watcher = wait_for("Orca watching the compositor's keyboard monitor", running(owner), starting)[0]
         if bus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                "GetConnectionUnixProcessID", GLib.Variant("(s)", (watcher,)))[0] != screen_reader.pid:
             fail("the keyboard monitor's watcher is not Orca")
-    mark[0] = len(wait_for("Orca", said, seconds=90))
+    mark[0] = len(wait_for("Orca", running(said), starting))
     # The table as the game makes it, but for its last place: a game won slowly on a busy machine still enters it.
     write_records(Path(run.folder, "tarmelon.dat"), [("Зарвел", 500 + 100 * n) for n in range(9)] + [("Зарвел", 60000)])
     run.game = run.start(binary, cwd=run.folder, env=env)

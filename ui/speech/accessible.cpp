@@ -429,9 +429,13 @@ public:
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
         auto found = QAccessibleWidget::relations(match);
+        // Qt 6.11 has the box labelled by its text already: once is enough.
         if (match & QAccessible::Label)
             if (QLabel *said = Label())
-                if (QAccessibleInterface *label = QAccessible::queryAccessibleInterface(said))
+                if (QAccessibleInterface *label = QAccessible::queryAccessibleInterface(said);
+                    label && std::none_of(found.cbegin(), found.cend(), [label](const auto &r) {
+                        return r.first == label;
+                    }))
                     found.append({label, QAccessible::Label});
         return found;
     }
